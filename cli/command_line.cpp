@@ -1,0 +1,88 @@
+#include "cli/command_line.h"
+
+namespace {
+CliParseResult Failure(std::string error)
+{
+    CliParseResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+bool IsHelpOption(const std::string& argument)
+{
+    return argument == "--help" || argument == "-h";
+}
+
+bool ParseAction(const std::string& word, CliAction& action)
+{
+    if (word != "read")
+        return false;
+    action = CliAction::Read;
+    return true;
+}
+}  // namespace
+
+CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return Failure("no command given");
+    for (const std::string& argument : arguments) {
+        if (argument == "--")
+            break;
+        if (IsHelpOption(argument))
+            return CliParseResult{true, CliCommand{}, {}};
+    }
+    CliCommand command;
+    if (!ParseAction(arguments[0], command.action))
+        return Failure("unknown command '" + arguments[0] + "'");
+
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            operands.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--drive") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return Failure("--drive needs a path");
+            command.drive = arguments[++i];
+        } else if (argument.rfind("--drive=", 0) == 0) {
+            command.drive = argument.substr(8);
+            if (command.drive.empty())
+                return Failure("--drive needs a path");
+        } else {
+            return Failure("unknown option '" + argument + "'");
+        }
+    }
+    if (operands.empty())
+        return Failure("the IMAGE file is missing");
+    if (operands.size() > 1)
+        return Failure("only one IMAGE file may be given");
+    if (operands[0].empty())
+        return Failure("the IMAGE file name is empty");
+    command.image = operands[0];
+    return CliParseResult{true, command, {}};
+}
+
+const char* HelpText()
+{
+    return "Usage: mirvel-cli read [--drive PATH] IMAGE\n"
+           "       mirvel-cli --help\n"
+           "\n"
+           "Reads a whole 1.44 MB floppy disk, sector by sector, into IMAGE.\n"
+           "\n"
+           "  read IMAGE     read the disk into IMAGE; the name chooses the kind:\n"
+           "                 *.cim a compressed image, *.exe a self-extracting\n"
+           "                 program, any other name a raw image (.img)\n"
+           "  --drive PATH   the drive to use: a floppy device, or a regular\n"
+           "                 1,474,560-byte file standing in for a drive\n"
+           "                 (default: $MIRVEL_DRIVE when set, else /dev/fd0)\n"
+           "  -h, --help     show this help\n"
+           "\n"
+           "Progress goes to standard output, messages to standard error as\n"
+           "CAPTION: TEXT.  Ctrl-C cancels the job as the Cancel button would.\n"
+           "\n"
+           "Exit status: 0 done, 1 failed, 2 usage error, 130 cancelled.\n";
+}

@@ -1,0 +1,25 @@
+// The command line of mirvel-cli.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class CliAction { Help, Read };
+
+struct CliCommand {
+    CliAction action = CliAction::Help;
+    std::string drive;  // --drive value; empty when not given
+    std::string image;  // IMAGE operand
+};
+
+struct CliParseResult {
+    bool ok = false;
+    CliCommand command;
+    std::string error;  // why the command line is not usable, when !ok
+};
+
+// Parses the arguments after the program name.
+CliParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The text of --help.
+const char* HelpText();

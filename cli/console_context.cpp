@@ -1,0 +1,92 @@
+#include "cli/console_context.h"
+
+namespace {
+constexpr int kBarWidth = 30;
+}
+
+CConsoleJobContext::CConsoleJobContext(std::FILE* progressStream, std::FILE* messageStream,
+                                       bool interactive)
+    : m_progressStream(progressStream), m_messageStream(messageStream), m_interactive(interactive)
+{
+}
+
+void CConsoleJobContext::SetStatus(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool changed = text != m_status;
+    m_status = text;
+    if (m_interactive) {
+        RedrawLine();
+    } else if (changed) {
+        std::fprintf(m_progressStream, "%s\n", m_status.c_str());
+        std::fflush(m_progressStream);
+    }
+}
+
+// The title repeats the percentage that the status line already shows.
+void CConsoleJobContext::SetTitle(const std::string&) {}
+
+void CConsoleJobContext::SetProgressRange(int low, int high)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_low = low;
+    m_high = high;
+}
+
+void CConsoleJobContext::SetProgressPos(int position)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_position = position;
+    if (m_interactive && m_lineOpen)
+        RedrawLine();
+}
+
+void CConsoleJobContext::SetBusy(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_busy = on;
+    if (m_interactive && m_lineOpen)
+        RedrawLine();
+}
+
+void CConsoleJobContext::ShowMessage(const std::string& text, const std::string& caption)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    EndLineLocked();
+    std::fprintf(m_messageStream, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(m_messageStream);
+}
+
+void CConsoleJobContext::FinishOutput()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    EndLineLocked();
+}
+
+void CConsoleJobContext::RedrawLine()
+{
+    std::fprintf(m_progressStream, "\r\033[K%s %s", m_status.c_str(), ProgressBar().c_str());
+    std::fflush(m_progressStream);
+    m_lineOpen = true;
+}
+
+std::string CConsoleJobContext::ProgressBar() const
+{
+    if (m_busy)
+        return "[" + std::string(kBarWidth / 2 - 2, ' ') + "busy" +
+               std::string(kBarWidth - kBarWidth / 2 - 2, ' ') + "]";
+    int filled = 0;
+    if (m_high > m_low)
+        filled = (m_position - m_low) * kBarWidth / (m_high - m_low);
+    filled = filled < 0 ? 0 : (filled > kBarWidth ? kBarWidth : filled);
+    return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]";
+}
+
+void CConsoleJobContext::EndLineLocked()
+{
+    if (!m_lineOpen)
+        return;
+    std::fputc('\n', m_progressStream);
+    std::fflush(m_progressStream);
+    m_lineOpen = false;
+}

@@ -1,0 +1,47 @@
+// The job context of the command-line program: the status line and a
+// progress bar on the terminal, message boxes as "CAPTION: TEXT" lines.
+//
+// On a terminal the status and bar share one line that is redrawn in place;
+// otherwise every new status is printed as a line of its own.  The job's
+// worker thread and the main thread may both print, so output is serialised.
+#pragma once
+
+#include "jobs/job_context.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+class CConsoleJobContext : public CJobContext {
+public:
+    CConsoleJobContext(std::FILE* progressStream, std::FILE* messageStream, bool interactive);
+
+    void SetStatus(const std::string& text) override;
+    void SetTitle(const std::string& text) override;
+    void SetProgressRange(int low, int high) override;
+    void SetProgressPos(int position) override;
+    void SetBusy(bool on) override;
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+    // A terminal has no controls or buttons to change.
+    void EnableControl(int, bool) override {}
+    void SetJobButton(JobKind, JobButtonState) override {}
+
+    // Ends the updating line so that later output starts on a fresh line.
+    void FinishOutput();
+
+private:
+    void RedrawLine();
+    std::string ProgressBar() const;
+    void EndLineLocked();
+
+    std::mutex m_mutex;
+    std::FILE* m_progressStream;
+    std::FILE* m_messageStream;
+    bool m_interactive;
+    bool m_lineOpen = false;
+    std::string m_status;
+    int m_low = 0;
+    int m_high = 100;
+    int m_position = 0;
+    bool m_busy = false;
+};

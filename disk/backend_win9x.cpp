@@ -1,0 +1,77 @@
+// Windows 9x backend: BIOS disk services (INT 13h) on drive A: through the
+// VWIN32 device, opened afresh for every call.  It keeps no state.
+
+#include "disk/sector_backend.h"
+
+#include <windows.h>
+
+namespace {
+constexpr DWORD kVwin32DiocDosInt13 = 4;
+constexpr DWORD kFlagDeleteOnClose = 0x04000000;
+constexpr DWORD kCarryFlag = 1;
+
+// The register block VWIN32 exchanges with the BIOS call, 28 bytes.
+struct DiocRegisters {
+    DWORD reg_EBX;
+    DWORD reg_EDX;
+    DWORD reg_ECX;
+    DWORD reg_EAX;
+    DWORD reg_EDI;
+    DWORD reg_ESI;
+    DWORD reg_Flags;
+};
+static_assert(sizeof(DiocRegisters) == 28);
+
+// Runs one INT 13h call; returns false when DeviceIoControl itself failed.
+bool CallInt13(DiocRegisters& registers)
+{
+    HANDLE device = CreateFileA("\\\\.\\vwin32", 0, 0, nullptr, 0, kFlagDeleteOnClose, nullptr);
+    DWORD returned = 0;
+    const BOOL ok = DeviceIoControl(device, kVwin32DiocDosInt13, &registers, sizeof registers,
+                                    &registers, sizeof registers, &returned, nullptr);
+    CloseHandle(device);
+    return ok != FALSE;
+}
+
+int TransferSector(DWORD function, const void* buffer, int cylinder, int sector, int head)
+{
+    DiocRegisters registers{};
+    registers.reg_EBX = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(buffer));
+    registers.reg_EDX = head != 0 ? 0x0100 : 0;  // DH = head, DL = 0 (drive A:)
+    registers.reg_ECX = static_cast<DWORD>(cylinder * 256 + sector);  // CH = cylinder, CL = sector
+    registers.reg_EAX = function;
+    registers.reg_Flags = kCarryFlag;
+    if (!CallInt13(registers))
+        return 1;
+    return (registers.reg_Flags & kCarryFlag) != 0 ? 1 : 0;
+}
+
+int Win9xReadSector(std::uint8_t* buffer, int cylinder, int sector, int head)
+{
+    return TransferSector(0x0201, buffer, cylinder, sector, head);  // AH 02h: read, AL 1 sector
+}
+
+int Win9xWriteSector(const std::uint8_t* buffer, int cylinder, int sector, int head)
+{
+    return TransferSector(0x0301, buffer, cylinder, sector, head);  // AH 03h: write, AL 1 sector
+}
+
+// BIOS writes are complete when the call returns.
+int Win9xFlush()
+{
+    return 0;
+}
+
+void Win9xReset()
+{
+    DiocRegisters registers{};
+    registers.reg_EDX = 0;  // drive A:
+    registers.reg_EAX = 0;  // AH 00h: reset disk system
+    CallInt13(registers);
+}
+
+void Win9xRelease() {}
+}  // namespace
+
+extern const SectorBackend kWin9xBackend = {Win9xReadSector, Win9xWriteSector, Win9xFlush,
+                                            Win9xReset, Win9xRelease};

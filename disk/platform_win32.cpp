@@ -1,0 +1,36 @@
+// Platform selection on Windows: the Windows 9x family reaches the drive
+// through the BIOS, the NT family through the raw volume.
+#include "disk/sector_backend.h"
+#include "disk/sector_layer.h"
+
+#include <windows.h>
+
+extern const SectorBackend kWin9xBackend;
+extern const SectorBackend kNtBackend;
+
+namespace {
+int IsWin9xFamily()
+{
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof info;  // 148 bytes
+    GetVersionExA(&info);
+    return info.dwPlatformId != VER_PLATFORM_WIN32_NT ? 1 : 0;
+}
+}  // namespace
+
+int g_bWin9x = IsWin9xFamily();
+
+void DetectPlatform()
+{
+    g_bWin9x = IsWin9xFamily();
+}
+
+const SectorBackend& ActiveBackend()
+{
+    return g_bWin9x != 0 ? kWin9xBackend : kNtBackend;
+}
+
+const char* DefaultDrivePath()
+{
+    return "\\\\.\\A:";
+}

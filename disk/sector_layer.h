@@ -1,0 +1,55 @@
+// Single-sector access to the floppy drive.
+//
+// Every transfer moves exactly one 512-byte sector addressed by cylinder
+// (0-79), sector (1-18) and head (0-1) -- note the argument order.  The layer
+// keeps process-wide state without locks: it must be used from one thread at
+// a time (one job runs at a time).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Nonzero when the Windows 9x backend (BIOS services through VWIN32) is in
+// use, zero for the raw-volume backend.  Always zero on POSIX systems.
+extern int g_bWin9x;
+
+// Reads one sector into buffer[0..511].  Returns 0 on success, 1 on failure;
+// on failure the buffer is untouched when the drive could not be opened, and
+// the error is left for ShowLastError.
+int ReadSector(std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t sector,
+               std::uint16_t head);
+
+// Writes buffer[0..511] to one sector.  Returns 0 on success, 1 on failure,
+// with the error left for ShowLastError.
+int WriteSector(const std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t sector,
+                std::uint16_t head);
+
+// Forces every sector written so far onto the medium.  Returns 0 on success,
+// 1 on failure, with the error left for ShowLastError.
+int FlushDrive();
+
+// Releases the drive and probes it once; the next transfer opens it afresh.
+// The outcome is not reported.
+void ResetDrive();
+
+// Decides which backend the layer uses and stores the answer in g_bWin9x.
+void DetectPlatform();
+
+// Shows the system's text for the calling thread's last disk error as an
+// ownerless message with the caption "Ooops!!! An Error".  Shows nothing when
+// there is no text for the error.
+void ShowLastError();
+
+// The drive the layer works on: a device such as /dev/fd0 or \\.\A:, or a
+// regular 1,474,560-byte file that stands in for a drive.  Changing it
+// releases an open drive.
+void SetDrivePath(const std::string& path);
+const std::string& DrivePath();
+
+// The platform's floppy drive.
+const char* DefaultDrivePath();
+
+// The drive a front end should use: the --drive value when one was given,
+// else the MIRVEL_DRIVE environment variable when set and not empty, else
+// DefaultDrivePath().
+std::string ResolveDrivePath(const std::string& commandLineValue);

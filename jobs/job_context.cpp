@@ -1,0 +1,37 @@
+#include "jobs/job_context.h"
+
+#include "jobs/control_ids.h"
+
+std::span<const int> LockSetOf(JobKind kind)
+{
+    if (kind == JobKind::Read)
+        return kReadJobLockSet;
+    return kWriteJobLockSet;
+}
+
+const char* IdleCaption(JobKind kind)
+{
+    return kind == JobKind::Read ? "&Start" : "W&rite";
+}
+
+void CJobContext::ShowReady()
+{
+    SetTitle("Mirvel");
+    SetStatus("Ready ");
+}
+
+void CJobContext::EnableLockSet(JobKind kind)
+{
+    for (int id : LockSetOf(kind))
+        EnableControl(id, true);
+}
+
+void CJobContext::RestoreAfterJob(JobKind kind)
+{
+    EnableLockSet(kind);
+    SetJobButton(kind, JobButtonState::Idle);
+    if (kind == JobKind::Write)
+        ShowReady();
+    SetProgressPos(0);
+    m_bRunning = 0;
+}

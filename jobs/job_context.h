@@ -1,0 +1,56 @@
+// The part of the main window that a disk job may see: the user's choices,
+// the running flag, and the operations that report progress and results.
+//
+// Every operation is called from the job's worker thread and returns once its
+// effect is in place; ShowMessage returns once the message has been
+// dismissed.  Only m_bRunning is shared with the user-interface thread
+// directly; the other members are only read while a job runs.
+#pragma once
+
+#include <atomic>
+#include <span>
+#include <string>
+
+enum class JobKind { Read, Write };
+enum class JobButtonState { Idle, Busy };
+
+// The controls the kind's launch disables, in the order its end enables them.
+std::span<const int> LockSetOf(JobKind kind);
+
+// Button captions of the two job kinds.
+const char* IdleCaption(JobKind kind);
+inline constexpr const char* kBusyCaption = "Cancel";
+
+class CJobContext {
+public:
+    virtual ~CJobContext() = default;
+
+    std::string m_strSavePath;  // image to create
+    std::string m_strOpenPath;  // image to write to the floppy
+    int m_bCompressed = 0;      // read into the temporary raw image, then compress
+    int m_bSelfExtract = 0;     // make a self-extracting program of the compressed image
+    std::string m_strStartDir;  // where the self-extractor stub is looked for
+    std::atomic<int> m_bRunning{0};  // a job runs and has not been asked to stop
+
+    virtual void SetStatus(const std::string& text) = 0;
+    virtual void SetTitle(const std::string& text) = 0;
+    virtual void SetProgressRange(int low, int high) = 0;
+    virtual void SetProgressPos(int position) = 0;
+    virtual void SetBusy(bool on) = 0;
+    virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+    virtual void EnableControl(int controlId, bool on) = 0;
+    // Shows the kind's idle caption ("&Start", "W&rite") or "Cancel", with
+    // the matching icon.
+    virtual void SetJobButton(JobKind kind, JobButtonState state) = 0;
+
+    // Title "Mirvel", status "Ready ".
+    void ShowReady();
+
+    // Enables the kind's lock set, puts its button back to idle, shows the
+    // ready state (write job only), empties the progress bar and clears
+    // m_bRunning, in that order.
+    void RestoreAfterJob(JobKind kind);
+
+    // Enables the kind's lock set in its order.
+    void EnableLockSet(JobKind kind);
+};

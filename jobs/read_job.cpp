@@ -1,0 +1,165 @@
+#include "jobs/read_job.h"
+
+#include "disk/geometry.h"
+#include "disk/sector_layer.h"
+#include "image/temp_image.h"
+#include "jobs/progress_text.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+class ReadJob {
+public:
+    explicit ReadJob(CJobContext& context) : m_context(context) {}
+
+    JobOutcome Run()
+    {
+        DetectPlatform();
+        if (!ChooseTargetPath() || !OpenTarget()) {
+            m_context.ShowMessage("Unable to create file.", "File Error");
+            return NormalEnding(JobOutcome::Failed);
+        }
+        m_context.SetProgressRange(0, kSectorsPerDisk);
+        m_context.SetStatus("Reseting Drive.");
+        ResetDrive();
+        for (int n = 0; n < kSectorsPerDisk; ++n) {
+            if (m_context.m_bRunning == 0)
+                return CancelEnding();
+            if (!ReadOneSector(n))
+                return FailureEnding();
+            if (!AppendSector())
+                return WriteFailureEnding();
+            ++m_sectorsDone;
+            if (m_sectorsDone % kSectorsPerTrack == 0) {
+                if (m_context.m_bRunning == 0)
+                    return CancelEnding();
+                ReportTrackDone();
+            }
+        }
+        if (!CloseTarget())
+            return WriteFailureEnding();
+        m_context.ShowReady();
+        m_context.ShowMessage("Image creation successful.", "Done");
+        return NormalEnding(JobOutcome::Succeeded);
+    }
+
+private:
+    bool ChooseTargetPath()
+    {
+        if (m_context.m_bCompressed == 0) {
+            m_targetPath = m_context.m_strSavePath;
+            return true;
+        }
+        std::string reason;
+        return TemporaryRawImagePath(m_targetPath, reason);
+    }
+
+    bool OpenTarget()
+    {
+        m_target = std::fopen(m_targetPath.c_str(), "wb");
+        return m_target != nullptr;
+    }
+
+    bool ReadOneSector(int n)
+    {
+        const CHSAddress address = SectorToCHS(n);
+        if (ReadSector(m_sector, static_cast<std::uint16_t>(address.cylinder),
+                       static_cast<std::uint16_t>(address.sector),
+                       static_cast<std::uint16_t>(address.head)) == 1)
+            return false;
+        if (g_bWin9x != 0)
+            ResetDrive();
+        return true;
+    }
+
+    bool AppendSector()
+    {
+        const bool written = std::fwrite(m_sector, 1, kBytesPerSector, m_target) == kBytesPerSector &&
+                             std::fflush(m_target) == 0;
+        if (!written)
+            m_writeError = errno;
+        return written;
+    }
+
+    // Closing writes out what the stream still buffers, so it can fail too.
+    bool CloseTarget()
+    {
+        const int result = std::fclose(m_target);
+        m_target = nullptr;
+        if (result != 0)
+            m_writeError = errno;
+        return result == 0;
+    }
+
+    void ReportTrackDone()
+    {
+        m_context.SetStatus(ReadingStatusText(m_sectorsDone));
+        m_context.SetProgressPos(m_sectorsDone);
+        m_context.SetTitle(ProgressTitleText(m_sectorsDone));
+    }
+
+    JobOutcome NormalEnding(JobOutcome outcome)
+    {
+        m_context.RestoreAfterJob(JobKind::Read);
+        return outcome;
+    }
+
+    // A sector could not be read: the system's text first, while the error
+    // is still that of the failed read; the sectors read so far are kept.
+    JobOutcome FailureEnding()
+    {
+        ShowLastError();
+        CloseTarget();
+        return NormalEnding(JobOutcome::Failed);
+    }
+
+    // The image file could not take the sectors (a full disk, say).
+    JobOutcome WriteFailureEnding()
+    {
+        const std::string reason = std::strerror(m_writeError);
+        if (m_target != nullptr)
+            CloseTarget();
+        m_context.ShowMessage("Unable to write the image file " + m_targetPath + ": " + reason +
+                                  ".\nThe file is incomplete: it holds at most the first " +
+                                  std::to_string(m_sectorsDone) + " of " +
+                                  std::to_string(kSectorsPerDisk) + " sectors.",
+                              "File Error");
+        return NormalEnding(JobOutcome::Failed);
+    }
+
+    JobOutcome CancelEnding()
+    {
+        m_context.EnableLockSet(JobKind::Read);
+        m_context.SetJobButton(JobKind::Read, JobButtonState::Idle);
+        m_context.ShowReady();
+        m_context.SetProgressPos(0);
+        std::fclose(m_target);
+        m_target = nullptr;
+        m_context.ShowMessage("Operation Cancelled.", "Alert!");
+        m_context.m_bRunning = 0;
+        std::remove(m_targetPath.c_str());
+        return JobOutcome::Cancelled;
+    }
+
+    CJobContext& m_context;
+    std::string m_targetPath;
+    std::FILE* m_target = nullptr;
+    std::uint8_t m_sector[kBytesPerSector] = {};
+    int m_sectorsDone = 0;
+    int m_writeError = 0;
+};
+}  // namespace
+
+JobOutcome RunReadJob(CJobContext& context)
+{
+    return ReadJob(context).Run();
+}
+
+unsigned ReadDiskThreadProc(CJobContext* context)
+{
+    return RunReadJob(*context) == JobOutcome::Cancelled ? 0 : 1;
+}

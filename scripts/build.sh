@@ -1,0 +1,6 @@
+#!/bin/sh
+# Configures and builds Mirvel into build/ (programs in build/bin/).
+set -eu
+cd "$(dirname "$0")/.."
+cmake -S . -B build
+cmake --build build -j "$(nproc)"

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs, from Debian's archive, the packages that building and testing
+# Mirvel need and that this machine lacks.  Run as root on Debian 12.
+set -eu
+
+packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time"
+
+missing=""
+for package in $packages; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    # shellcheck disable=SC2086
+    apt-get install -y --no-install-recommends $missing
+fi

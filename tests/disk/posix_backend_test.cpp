@@ -1,0 +1,189 @@
+#include "disk/geometry.h"
+#include "disk/ownerless_message.h"
+#include "disk/posix_last_error.h"
+#include "disk/sector_layer.h"
+#include "tests/support/virtual_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+using Sector = std::array<std::uint8_t, 512>;
+
+Sector Filled(std::uint8_t value)
+{
+    Sector sector;
+    sector.fill(value);
+    return sector;
+}
+
+std::vector<std::uint8_t> ExpectedSector(int n)
+{
+    const auto pattern = VirtualDrive::Pattern(long{n + 1} * 512);
+    return {pattern.end() - 512, pattern.end()};
+}
+
+int ReadNumbered(Sector& buffer, int n)
+{
+    const CHSAddress a = SectorToCHS(n);
+    return ReadSector(buffer.data(), static_cast<std::uint16_t>(a.cylinder),
+                      static_cast<std::uint16_t>(a.sector), static_cast<std::uint16_t>(a.head));
+}
+
+// Captures ownerless messages while it lives.
+struct MessageCapture {
+    MessageCapture()
+    {
+        SetOwnerlessMessageSink([this](const std::string& text, const std::string& caption) {
+            shown.push_back(caption + "|" + text);
+        });
+    }
+    ~MessageCapture() { SetOwnerlessMessageSink({}); }
+    std::vector<std::string> shown;
+};
+
+TEST(PosixBackend, ReadsEachAddressFromItsOffset)
+{
+    VirtualDrive drive;
+    for (int n : {0, 17, 18, 36, 1439, 2879}) {
+        Sector buffer = Filled(0);
+        ASSERT_EQ(ReadNumbered(buffer, n), 0) << n;
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), ExpectedSector(n).begin())) << n;
+    }
+}
+
+TEST(PosixBackend, WriteLandsAtTheSectorsOffsetAndIsFlushed)
+{
+    VirtualDrive drive;
+    const Sector data = Filled(0xA5);
+    ASSERT_EQ(WriteSector(data.data(), 79, 18, 1), 0);
+    ASSERT_EQ(WriteSector(data.data(), 0, 1, 0), 0);
+    EXPECT_EQ(FlushDrive(), 0);
+
+    std::vector<std::uint8_t> expected = VirtualDrive::Pattern(kBytesPerDisk);
+    std::fill_n(expected.begin(), 512, 0xA5);
+    std::fill_n(expected.end() - 512, 512, 0xA5);
+    EXPECT_EQ(ReadWholeFile(drive.drivePath()), expected);
+}
+
+TEST(PosixBackend, ReadPastTheEndOfTheDriveFailsAndSaysSo)
+{
+    VirtualDrive drive(40 * 512);
+    MessageCapture capture;
+    Sector buffer = Filled(0x5A);
+    EXPECT_EQ(ReadNumbered(buffer, 39), 0);
+    buffer.fill(0x5A);
+    EXPECT_EQ(ReadNumbered(buffer, 40), 1);
+    EXPECT_EQ(buffer, Filled(0x5A)) << "a failed read must leave the buffer alone";
+
+    ShowLastError();
+    ASSERT_EQ(capture.shown.size(), 1u);
+    EXPECT_EQ(capture.shown[0],
+              "Ooops!!! An Error|Only 0 of 512 bytes of sector 40 (cylinder 1, head 0, sector 5) "
+              "could be read: the drive ends there.");
+}
+
+TEST(PosixBackend, MissingDriveFailsWithTheSystemsText)
+{
+    VirtualDrive drive;
+    SetDrivePath(drive.PathFor("no-such-drive"));
+    MessageCapture capture;
+    Sector buffer = Filled(0x11);
+    EXPECT_EQ(ReadNumbered(buffer, 0), 1);
+    EXPECT_EQ(buffer, Filled(0x11));
+    EXPECT_EQ(WriteSector(buffer.data(), 0, 1, 0), 1);
+    ShowLastError();
+    ASSERT_EQ(capture.shown.size(), 1u);
+    EXPECT_EQ(capture.shown[0], std::string("Ooops!!! An Error|") + std::strerror(ENOENT));
+}
+
+TEST(PosixBackend, DescriptorStaysOpenUntilResetDrive)
+{
+    VirtualDrive drive;
+    Sector before = Filled(0);
+    ASSERT_EQ(ReadNumbered(before, 0), 0);
+
+    // A new disk: a different file now stands at the drive's path.
+    const std::string replacement = drive.PathFor("new-disk.bin");
+    WriteWholeFile(replacement, std::vector<std::uint8_t>(kBytesPerDisk, 0x77));
+    std::filesystem::rename(replacement, drive.drivePath());
+
+    Sector stillOld = Filled(0);
+    ASSERT_EQ(ReadNumbered(stillOld, 0), 0);
+    EXPECT_EQ(stillOld, before);
+
+    ResetDrive();
+    Sector fresh = Filled(0);
+    ASSERT_EQ(ReadNumbered(fresh, 0), 0);
+    EXPECT_EQ(fresh, Filled(0x77));
+}
+
+TEST(PosixBackend, ShowLastErrorShowsNothingWithoutAnError)
+{
+    MessageCapture capture;
+    std::thread([] { ShowLastError(); }).join();
+    EXPECT_TRUE(capture.shown.empty());
+}
+
+// Runs `scenario` where write permission really is refused: as an ordinary
+// user directly, as root in a child that has dropped to "nobody" (root could
+// write to any file).  Returns the scenario's result.
+int RunWithoutWritePermission(const std::function<int()>& scenario)
+{
+    if (geteuid() != 0)
+        return scenario();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(100);
+        _exit(scenario());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST(PosixBackend, WriteProtectedDriveIsReadButNeverWritten)
+{
+    VirtualDrive drive;
+    chmod(std::filesystem::path(drive.drivePath()).parent_path().c_str(), 0755);
+    chmod(drive.drivePath().c_str(), 0444);
+    ResetDrive();
+
+    const int result = RunWithoutWritePermission([] {
+        Sector buffer = Filled(0);
+        if (ReadNumbered(buffer, 18) != 0 || !std::equal(buffer.begin(), buffer.end(), ExpectedSector(18).begin()))
+            return 1;
+        const Sector data = Filled(0xEE);
+        if (WriteSector(data.data(), 0, 1, 0) != 1)
+            return 2;
+        if (LastDiskErrorText() != std::strerror(EACCES))
+            return 3;
+        if (ReadNumbered(buffer, 0) != 0)
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadWholeFile(drive.drivePath()), VirtualDrive::Pattern(kBytesPerDisk));
+}
+
+TEST(ResolveDrivePath, CommandLineThenEnvironmentThenDefault)
+{
+    setenv("MIRVEL_DRIVE", "/from/environment", 1);
+    EXPECT_EQ(ResolveDrivePath("/from/option"), "/from/option");
+    EXPECT_EQ(ResolveDrivePath(""), "/from/environment");
+    setenv("MIRVEL_DRIVE", "", 1);
+    EXPECT_EQ(ResolveDrivePath(""), "/dev/fd0");
+    unsetenv("MIRVEL_DRIVE");
+    EXPECT_EQ(ResolveDrivePath(""), "/dev/fd0");
+}
+}  // namespace

@@ -1,0 +1,158 @@
+#include "disk/geometry.h"
+#include "jobs/read_job.h"
+#include "tests/support/recording_context.h"
+#include "tests/support/virtual_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+class ReadJobTest : public testing::Test {
+protected:
+    ReadJobTest() { context.m_strSavePath = drive.PathFor("disk.img"); }
+
+    JobOutcome Run()
+    {
+        context.Launch(JobKind::Read);
+        return RunReadJob(context);
+    }
+
+    void ExpectIdleAfterwards()
+    {
+        EXPECT_EQ(context.m_bRunning, 0);
+        EXPECT_TRUE(context.LockSetEnabled(JobKind::Read));
+        EXPECT_EQ(context.buttons[JobKind::Read], JobButtonState::Idle);
+        EXPECT_EQ(context.position, 0);
+    }
+
+    // Presses Cancel the first time `line` is recorded.
+    void CancelAt(const std::string& line)
+    {
+        context.onRecord = [this, line](const std::string& recorded) {
+            if (recorded == line)
+                context.m_bRunning = 0;
+        };
+    }
+
+    VirtualDrive drive;
+    RecordingContext context;
+};
+
+TEST_F(ReadJobTest, FullReadGivesAByteExactImage)
+{
+    EXPECT_EQ(Run(), JobOutcome::Succeeded);
+    EXPECT_EQ(ReadWholeFile(context.m_strSavePath), VirtualDrive::Pattern(kBytesPerDisk));
+    EXPECT_EQ(context.messages, std::vector<std::string>{"Done|Image creation successful."});
+    EXPECT_EQ(context.title, "Mirvel");
+    EXPECT_EQ(context.status, "Ready ");
+    ExpectIdleAfterwards();
+}
+
+TEST_F(ReadJobTest, ReportsProgressAfterEveryTrackInOrder)
+{
+    Run();
+    const std::vector<std::string> expectedInOrder = {
+        "SetProgressRange(0,2880)",
+        "SetStatus(Reseting Drive.)",
+        "SetStatus(Reading Floppy [   9 KB   0%])",
+        "SetProgressPos(18)",
+        "SetTitle(Mirvel   0%)",
+        "SetStatus(Reading Floppy [  18 KB   1%])",
+        "SetProgressPos(36)",
+        "SetTitle(Mirvel   1%)",
+        "SetStatus(Reading Floppy [1440 KB 100%])",
+        "SetProgressPos(2880)",
+        "SetTitle(Mirvel 100%)",
+        "SetTitle(Mirvel)",
+        "SetStatus(Ready )",
+        "ShowMessage(Done|Image creation successful.)",
+        "EnableControl(1004,on)",
+        "SetJobButton(read,idle)",
+        "SetProgressPos(0)",
+    };
+    int previous = -1;
+    for (const std::string& line : expectedInOrder) {
+        const int at = context.IndexOf(line);
+        EXPECT_GT(at, previous) << line;
+        previous = at;
+    }
+    int trackReports = 0;
+    for (const std::string& line : context.lines)
+        trackReports += line.rfind("SetStatus(Reading Floppy", 0) == 0;
+    EXPECT_EQ(trackReports, kSectorsPerDisk / kSectorsPerTrack);
+}
+
+TEST_F(ReadJobTest, FailureAtSector40KeepsTheSectorsReadBefore)
+{
+    VirtualDrive shortDrive(40 * 512);
+    context.m_strSavePath = shortDrive.PathFor("disk.img");
+    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(ReadWholeFile(context.m_strSavePath), VirtualDrive::Pattern(40 * 512));
+    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_EQ(context.messages[0].rfind("Ooops!!! An Error|", 0), 0u);
+    EXPECT_EQ(context.title, "Mirvel   1%") << "the title keeps the last full track's progress";
+    EXPECT_EQ(context.status, "Reading Floppy [  18 KB   1%]");
+    ExpectIdleAfterwards();
+}
+
+TEST_F(ReadJobTest, CancelBeforeTheFirstSectorLeavesNoFile)
+{
+    CancelAt("SetStatus(Reseting Drive.)");
+    context.Launch(JobKind::Read);
+    EXPECT_EQ(ReadDiskThreadProc(&context), 0u);
+    EXPECT_FALSE(FileExists(context.m_strSavePath));
+    EXPECT_EQ(context.messages, std::vector<std::string>{"Alert!|Operation Cancelled."});
+    EXPECT_EQ(context.title, "Mirvel");
+    EXPECT_EQ(context.status, "Ready ");
+    ExpectIdleAfterwards();
+    // The cancel ending restores the dialog before it shows its message.
+    EXPECT_LT(context.IndexOf("SetJobButton(read,idle)"),
+              context.IndexOf("ShowMessage(Alert!|Operation Cancelled.)"));
+}
+
+TEST_F(ReadJobTest, CancelMidwayRemovesAnExistingTarget)
+{
+    WriteWholeFile(context.m_strSavePath, std::vector<std::uint8_t>(3000000, 0x42));
+    std::uintmax_t sizeWhenReset = 1;
+    context.onRecord = [&](const std::string& line) {
+        if (line == "SetStatus(Reseting Drive.)")
+            sizeWhenReset = std::filesystem::file_size(context.m_strSavePath);
+        if (line == "SetProgressPos(180)")
+            context.m_bRunning = 0;
+    };
+    EXPECT_EQ(Run(), JobOutcome::Cancelled);
+    EXPECT_EQ(sizeWhenReset, 0u) << "an existing target is truncated when the job starts";
+    EXPECT_FALSE(FileExists(context.m_strSavePath));
+    ExpectIdleAfterwards();
+}
+
+TEST_F(ReadJobTest, ExistingTargetIsReplacedByTheImage)
+{
+    WriteWholeFile(context.m_strSavePath, std::vector<std::uint8_t>(3000000, 0x42));
+    EXPECT_EQ(Run(), JobOutcome::Succeeded);
+    EXPECT_EQ(ReadWholeFile(context.m_strSavePath), VirtualDrive::Pattern(kBytesPerDisk));
+}
+
+TEST_F(ReadJobTest, TargetThatCannotBeCreatedIsReported)
+{
+    context.m_strSavePath = drive.PathFor("missing-directory/disk.img");
+    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(context.messages, std::vector<std::string>{"File Error|Unable to create file."});
+    EXPECT_EQ(context.IndexOf("SetProgressRange(0,2880)"), -1);
+    ExpectIdleAfterwards();
+}
+
+TEST_F(ReadJobTest, FullTargetDiskIsAFailureNotASuccess)
+{
+    if (!FileExists("/dev/full"))
+        GTEST_SKIP() << "/dev/full is not available";
+    context.m_strSavePath = "/dev/full";
+    EXPECT_EQ(Run(), JobOutcome::Failed);
+    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_EQ(context.messages[0],
+              "File Error|Unable to write the image file /dev/full: No space left on device.\n"
+              "The file is incomplete: it holds at most the first 0 of 2880 sectors.");
+    ExpectIdleAfterwards();
+}
+}  // namespace

@@ -1,0 +1,99 @@
+#include "tests/support/recording_context.h"
+
+#include "disk/ownerless_message.h"
+
+RecordingContext::RecordingContext()
+{
+    SetOwnerlessMessageSink([this](const std::string& text, const std::string& caption) {
+        messages.push_back(caption + "|" + text);
+        Record("Ownerless(" + caption + "|" + text + ")");
+    });
+}
+
+RecordingContext::~RecordingContext()
+{
+    SetOwnerlessMessageSink({});
+}
+
+void RecordingContext::SetStatus(const std::string& text)
+{
+    status = text;
+    Record("SetStatus(" + text + ")");
+}
+
+void RecordingContext::SetTitle(const std::string& text)
+{
+    title = text;
+    Record("SetTitle(" + text + ")");
+}
+
+void RecordingContext::SetProgressRange(int low, int high)
+{
+    rangeLow = low;
+    rangeHigh = high;
+    Record("SetProgressRange(" + std::to_string(low) + "," + std::to_string(high) + ")");
+}
+
+void RecordingContext::SetProgressPos(int newPosition)
+{
+    position = newPosition;
+    Record("SetProgressPos(" + std::to_string(newPosition) + ")");
+}
+
+void RecordingContext::SetBusy(bool on)
+{
+    busy = on;
+    Record(std::string("SetBusy(") + (on ? "on" : "off") + ")");
+}
+
+void RecordingContext::ShowMessage(const std::string& text, const std::string& caption)
+{
+    messages.push_back(caption + "|" + text);
+    Record("ShowMessage(" + caption + "|" + text + ")");
+}
+
+void RecordingContext::EnableControl(int controlId, bool on)
+{
+    enabled[controlId] = on;
+    Record("EnableControl(" + std::to_string(controlId) + "," + (on ? "on" : "off") + ")");
+}
+
+void RecordingContext::SetJobButton(JobKind kind, JobButtonState state)
+{
+    buttons[kind] = state;
+    Record(std::string("SetJobButton(") + (kind == JobKind::Read ? "read" : "write") + "," +
+           (state == JobButtonState::Idle ? "idle" : "busy") + ")");
+}
+
+void RecordingContext::Launch(JobKind kind)
+{
+    for (int id : LockSetOf(kind))
+        enabled[id] = false;
+    buttons[kind] = JobButtonState::Busy;
+    m_bRunning = 1;
+}
+
+bool RecordingContext::LockSetEnabled(JobKind kind) const
+{
+    for (int id : LockSetOf(kind)) {
+        auto found = enabled.find(id);
+        if (found == enabled.end() || !found->second)
+            return false;
+    }
+    return true;
+}
+
+int RecordingContext::IndexOf(const std::string& line) const
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == line)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void RecordingContext::Record(const std::string& line)
+{
+    lines.push_back(line);
+    if (onRecord)
+        onRecord(line);
+}

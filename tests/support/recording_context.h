@@ -1,0 +1,53 @@
+// A job context without windows for tests: it records every operation as a
+// line of text and keeps the state a dialog would show.  It also takes the
+// ownerless messages (the system error report) while it lives.
+#pragma once
+
+#include "jobs/job_context.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class RecordingContext : public CJobContext {
+public:
+    RecordingContext();
+    ~RecordingContext() override;
+
+    void SetStatus(const std::string& text) override;
+    void SetTitle(const std::string& text) override;
+    void SetProgressRange(int low, int high) override;
+    void SetProgressPos(int position) override;
+    void SetBusy(bool on) override;
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+    void EnableControl(int controlId, bool on) override;
+    void SetJobButton(JobKind kind, JobButtonState state) override;
+
+    // Prepares the state a launching command leaves: the kind's lock set
+    // disabled, its button busy, m_bRunning 1.
+    void Launch(JobKind kind);
+
+    // Called after each recorded line; tests use it to press Cancel at a
+    // chosen moment.
+    std::function<void(const std::string& line)> onRecord;
+
+    std::vector<std::string> lines;
+    std::vector<std::string> messages;  // "CAPTION|TEXT", boxes and ownerless alike
+    std::string status;
+    std::string title;
+    int rangeLow = 0;
+    int rangeHigh = 100;
+    int position = 0;
+    bool busy = false;
+    std::map<int, bool> enabled;
+    std::map<JobKind, JobButtonState> buttons;
+
+    // True when every control of the kind's lock set is enabled.
+    bool LockSetEnabled(JobKind kind) const;
+    // Index of the first recorded line equal to line, or -1.
+    int IndexOf(const std::string& line) const;
+
+private:
+    void Record(const std::string& line);
+};
