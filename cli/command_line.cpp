@@ -15,9 +15,12 @@ bool IsHelpOption(const std::string& argument)
 
 bool ParseAction(const std::string& word, CliAction& action)
 {
-    if (word != "read")
+    if (word == "read")
+        action = CliAction::Read;
+    else if (word == "write")
+        action = CliAction::Write;
+    else
         return false;
-    action = CliAction::Read;
     return true;
 }
 }  // namespace
@@ -69,13 +72,18 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
 const char* HelpText()
 {
     return "Usage: mirvel-cli read [--drive PATH] IMAGE\n"
+           "       mirvel-cli write [--drive PATH] IMAGE\n"
            "       mirvel-cli --help\n"
            "\n"
-           "Reads a whole 1.44 MB floppy disk, sector by sector, into IMAGE.\n"
+           "Reads a whole 1.44 MB floppy disk, sector by sector, into an image file,\n"
+           "or writes an image file back onto the whole disk.\n"
            "\n"
            "  read IMAGE     read the disk into IMAGE; the name chooses the kind:\n"
-           "                 *.cim a compressed image, *.exe a self-extracting\n"
-           "                 program, any other name a raw image (.img)\n"
+           "                 *.cim a compressed image (bzip2 and a \"CIM\" trailer),\n"
+           "                 *.exe a self-extracting program (needs SFX.exe in the\n"
+           "                 current directory), any other name a raw image (.img)\n"
+           "  write IMAGE    write IMAGE onto the disk, replacing all it holds; a\n"
+           "                 raw or compressed image, told apart by its content\n"
            "  --drive PATH   the drive to use: a floppy device, or a regular\n"
            "                 1,474,560-byte file standing in for a drive\n"
            "                 (default: $MIRVEL_DRIVE when set, else /dev/fd0)\n"
@@ -83,6 +91,7 @@ const char* HelpText()
            "\n"
            "Progress goes to standard output, messages to standard error as\n"
            "CAPTION: TEXT.  Ctrl-C cancels the job as the Cancel button would.\n"
+           "A self-extracting image writes itself onto a disk: run it with --help.\n"
            "\n"
            "Exit status: 0 done, 1 failed, 2 usage error, 130 cancelled.\n";
 }

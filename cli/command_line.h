@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class CliAction { Help, Read };
+enum class CliAction { Help, Read, Write };
 
 struct CliCommand {
     CliAction action = CliAction::Help;

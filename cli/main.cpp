@@ -1,38 +1,20 @@
-// mirvel-cli: reads a floppy into an image file from the command line.
+// mirvel-cli: reads a floppy into an image file, or writes an image file onto
+// a floppy, from the command line.
 
 #include "cli/command_line.h"
 #include "cli/console_context.h"
-#include "cli/interrupt.h"
-#include "disk/ownerless_message.h"
+#include "cli/job_runner.h"
+#include "cli/terminal.h"
 #include "disk/sector_layer.h"
 #include "jobs/read_job.h"
 #include "jobs/save_kind.h"
+#include "jobs/write_job.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <thread>
-#include <unistd.h>
 
 namespace {
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitCancelled = 130;
-
-int ExitStatusOf(JobOutcome outcome)
-{
-    switch (outcome) {
-    case JobOutcome::Succeeded:
-        return kExitDone;
-    case JobOutcome::Cancelled:
-        return kExitCancelled;
-    case JobOutcome::Failed:
-        break;
-    }
-    return kExitFailed;
-}
-
 std::string StartDirectory()
 {
     std::error_code error;
@@ -40,48 +22,37 @@ std::string StartDirectory()
     return error ? std::string() : directory.string();
 }
 
+// The program file's name without its extension.
+std::string ProgramName(const char* argv0)
+{
+    const std::string name =
+        argv0 != nullptr ? std::filesystem::path(argv0).stem().string() : std::string();
+    return name.empty() ? "mirvel-cli" : name;
+}
+
 int UsageError(const std::string& reason)
 {
     std::fprintf(stderr,
                  "mirvel-cli: %s\n"
                  "Usage: mirvel-cli read [--drive PATH] IMAGE\n"
+                 "       mirvel-cli write [--drive PATH] IMAGE\n"
                  "Try 'mirvel-cli --help' for more information.\n",
                  reason.c_str());
     return kExitUsage;
 }
 
-// Runs the job on a worker thread, as the dialog does, while this thread
-// waits; Ctrl-C reaches the job through the running flag.
-template <typename Job>
-JobOutcome RunOnWorker(CConsoleJobContext& context, Job job)
+int RunJob(const CliCommand& command, const std::string& programName)
 {
-    SetOwnerlessMessageSink(
-        [&context](const std::string& text, const std::string& caption) {
-            context.ShowMessage(text, caption);
-        });
-    context.m_bRunning = 1;
-    CancelOnInterrupt(context.m_bRunning);
-    JobOutcome outcome = JobOutcome::Failed;
-    std::thread worker([&] { outcome = job(context); });
-    worker.join();
-    context.FinishOutput();
-    SetOwnerlessMessageSink({});
-    return outcome;
-}
-
-int RunRead(const CliCommand& command)
-{
-    CConsoleJobContext context(stdout, stderr, isatty(fileno(stdout)) != 0);
-    context.m_strSavePath = command.image;
-    ApplySaveExtensionRule(context, command.image);
-    if (context.m_bCompressed != 0) {
-        std::fprintf(stderr,
-                     "mirvel-cli: compressed (.cim) and self-extracting (.exe) images cannot be "
-                     "made yet; choose a name ending in .img\n");
-        return kExitFailed;
-    }
+    CConsoleJobContext context(stdout, stderr, IsTerminal(stdout));
+    context.m_strAppName = programName;
     context.m_strStartDir = StartDirectory();
     SetDrivePath(ResolveDrivePath(command.drive));
+    if (command.action == CliAction::Write) {
+        context.m_strOpenPath = command.image;
+        return ExitStatusOf(RunOnWorker(context, RunWriteJob));
+    }
+    context.m_strSavePath = command.image;
+    ApplySaveExtensionRule(context, command.image);
     return ExitStatusOf(RunOnWorker(context, RunReadJob));
 }
 }  // namespace
@@ -91,12 +62,9 @@ int main(int argc, char** argv)
     const CliParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok)
         return UsageError(parsed.error);
-    switch (parsed.command.action) {
-    case CliAction::Help:
+    if (parsed.command.action == CliAction::Help) {
         std::fputs(HelpText(), stdout);
         return kExitDone;
-    case CliAction::Read:
-        break;
     }
-    return RunRead(parsed.command);
+    return RunJob(parsed.command, ProgramName(argc > 0 ? argv[0] : nullptr));
 }

@@ -5,7 +5,10 @@
 
 #include <string>
 
-// Finds the path of the temporary raw image, preparing a directory that only
-// this user can reach where the platform needs one.  Returns false, with a
-// reason in error, when no safe place can be had.
+// Finds the path of the file `name` in the temporary directory, preparing a
+// directory that only this user can reach where the platform needs one.
+// Returns false, with a reason in error, when no safe place can be had.
+bool TemporaryFilePath(const std::string& name, std::string& path, std::string& error);
+
+// The temporary raw image "tmp.$$$", as TemporaryFilePath finds it.
 bool TemporaryRawImagePath(std::string& path, std::string& error);

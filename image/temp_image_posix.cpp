@@ -35,7 +35,7 @@ bool IsPrivateDirectory(const std::string& directory, std::string& error)
 }
 }  // namespace
 
-bool TemporaryRawImagePath(std::string& path, std::string& error)
+bool TemporaryFilePath(const std::string& name, std::string& path, std::string& error)
 {
     std::string base = SharedTemporaryDirectory();
     if (base.back() != '/')
@@ -47,6 +47,6 @@ bool TemporaryRawImagePath(std::string& path, std::string& error)
     }
     if (!IsPrivateDirectory(directory, error))
         return false;
-    path = directory + "/tmp.$$$";
+    path = directory + "/" + name;
     return true;
 }

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-bool TemporaryRawImagePath(std::string& path, std::string& error)
+bool TemporaryFilePath(const std::string& name, std::string& path, std::string& error)
 {
     char directory[MAX_PATH] = {};
     const DWORD length = GetTempPathA(MAX_PATH, directory);
@@ -11,6 +11,6 @@ bool TemporaryRawImagePath(std::string& path, std::string& error)
         error = "The system's temporary directory cannot be found.";
         return false;
     }
-    path = std::string(directory) + "tmp.$$$";
+    path = std::string(directory) + name;
     return true;
 }

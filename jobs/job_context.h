@@ -31,6 +31,9 @@ public:
     int m_bSelfExtract = 0;     // make a self-extracting program of the compressed image
     std::string m_strStartDir;  // where the self-extractor stub is looked for
     std::atomic<int> m_bRunning{0};  // a job runs and has not been asked to stop
+    // Caption of the messages that speak for the program as a whole: the
+    // program file's name without its extension.
+    std::string m_strAppName = "Mirvel";
 
     virtual void SetStatus(const std::string& text) = 0;
     virtual void SetTitle(const std::string& text) = 0;

@@ -2,6 +2,7 @@
 
 #include "disk/geometry.h"
 #include "disk/sector_layer.h"
+#include "image/compressed_image.h"
 #include "image/temp_image.h"
 #include "jobs/progress_text.h"
 
@@ -42,7 +43,11 @@ public:
         }
         if (!CloseTarget())
             return WriteFailureEnding();
+        const bool imageMade =
+            m_context.m_bCompressed == 0 || RunCompressionStage(m_context, m_targetPath);
         m_context.ShowReady();
+        if (!imageMade)
+            return NormalEnding(JobOutcome::Failed);
         m_context.ShowMessage("Image creation successful.", "Done");
         return NormalEnding(JobOutcome::Succeeded);
     }

@@ -1,0 +1,20 @@
+// Runs a disk job for a console front end and turns its outcome into the
+// exit status: 0 done, 1 failed, 130 cancelled (2 is left for usage errors).
+#pragma once
+
+#include "cli/console_context.h"
+#include "jobs/job_outcome.h"
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitCancelled = 130;
+
+using ConsoleJob = JobOutcome (*)(CJobContext& context);
+
+// Runs the job on a worker thread, as the dialog does, while this thread
+// waits; Ctrl-C reaches the job through the running flag, and the system
+// error reports go through the context's messages.
+JobOutcome RunOnWorker(CConsoleJobContext& context, ConsoleJob job);
+
+int ExitStatusOf(JobOutcome outcome);

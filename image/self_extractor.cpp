@@ -1,0 +1,145 @@
+#include "image/self_extractor.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+namespace {
+constexpr const char* kMissingStubText =
+    "Please Download A selfextracting Module form Aurthor website\n\t\t\t\t\t  \r"
+    "And Place it in same directory as that of Mirvel.exe .";
+constexpr const char* kFileErrorCaption = "File Error";
+
+std::string SystemReason()
+{
+    return std::strerror(errno != 0 ? errno : EIO);
+}
+
+// Copies `from` from its current position to its end onto `to`, counting
+// the bytes in `copied` and keeping the last one in `lastByte`.  Returns
+// false, with a reason, when reading or writing fails.
+bool CopyToEnd(std::FILE* from, std::FILE* to, std::uint64_t& copied, int& lastByte,
+               std::string& failure)
+{
+    char buffer[5120];
+    errno = 0;
+    for (;;) {
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, from);
+        if (got > 0) {
+            if (std::fwrite(buffer, 1, got, to) != got) {
+                failure = SystemReason();
+                return false;
+            }
+            copied += got;
+            lastByte = static_cast<unsigned char>(buffer[got - 1]);
+        }
+        if (got < sizeof buffer) {
+            if (std::ferror(from)) {
+                failure = SystemReason();
+                return false;
+            }
+            return true;
+        }
+    }
+}
+
+bool WriteOffsetTrailer(std::FILE* output, std::uint32_t offset)
+{
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(offset), static_cast<unsigned char>(offset >> 8),
+        static_cast<unsigned char>(offset >> 16), static_cast<unsigned char>(offset >> 24)};
+    return std::fwrite(bytes, 1, sizeof bytes, output) == sizeof bytes;
+}
+
+// Writes stub, filler, compressed image and offset trailer to output.
+bool WriteProgram(std::FILE* stub, const std::string& compressedImagePath, std::FILE* output,
+                  std::string& failure)
+{
+    std::uint64_t stubLength = 0;
+    int lastByte = 0;  // an empty stub has no last byte: its filler is 0
+    if (!CopyToEnd(stub, output, stubLength, lastByte, failure))
+        return false;
+    if (stubLength + 1 > std::numeric_limits<std::uint32_t>::max()) {
+        failure = "the module SFX.exe is too large";
+        return false;
+    }
+    if (std::fputc(lastByte, output) == EOF) {
+        failure = SystemReason();
+        return false;
+    }
+    std::FILE* image = std::fopen(compressedImagePath.c_str(), "rb");
+    if (image == nullptr) {
+        failure = "cannot read the compressed image " + compressedImagePath + ": " + SystemReason();
+        return false;
+    }
+    std::uint64_t imageLength = 0;
+    const bool copied = CopyToEnd(image, output, imageLength, lastByte, failure);
+    std::fclose(image);
+    if (!copied)
+        return false;
+    if (!WriteOffsetTrailer(output, static_cast<std::uint32_t>(stubLength + 1))) {
+        failure = SystemReason();
+        return false;
+    }
+    return true;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ignored;
+    return std::filesystem::equivalent(a, b, ignored);
+}
+}  // namespace
+
+std::string SelfExtractorStubPath(const std::string& startDir)
+{
+    return startDir + static_cast<char>(std::filesystem::path::preferred_separator) + "SFX.exe";
+}
+
+SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& compressedImagePath,
+                                      const std::string& startDir, const std::string& outputPath)
+{
+    const std::string stubPath = SelfExtractorStubPath(startDir);
+    std::FILE* stub = std::fopen(stubPath.c_str(), "rb");
+    if (stub == nullptr) {
+        context.ShowMessage(kMissingStubText, context.m_strAppName);
+        return SelfExtractorResult::StubMissing;
+    }
+    // Creating the output would empty the stub before it is copied.
+    if (IsSameFile(stubPath, outputPath)) {
+        std::fclose(stub);
+        context.ShowMessage("The self-extracting image " + outputPath +
+                                " cannot replace the module it is made from; choose another name.",
+                            kFileErrorCaption);
+        return SelfExtractorResult::Failed;
+    }
+    errno = 0;
+    std::FILE* output = std::fopen(outputPath.c_str(), "wb");
+    if (output == nullptr) {
+        const std::string reason = SystemReason();
+        std::fclose(stub);
+        context.ShowMessage("Unable to create the self-extracting image " + outputPath + ": " +
+                                reason + ".",
+                            kFileErrorCaption);
+        return SelfExtractorResult::Failed;
+    }
+    std::string failure;
+    bool written = WriteProgram(stub, compressedImagePath, output, failure);
+    std::fclose(stub);
+    errno = 0;
+    if (std::fclose(output) != 0 && written) {
+        failure = SystemReason();
+        written = false;
+    }
+    if (!written) {
+        std::remove(outputPath.c_str());
+        context.ShowMessage("Unable to write the self-extracting image " + outputPath + ": " +
+                                failure + ".",
+                            kFileErrorCaption);
+        return SelfExtractorResult::Failed;
+    }
+    return SelfExtractorResult::Built;
+}

@@ -1,0 +1,31 @@
+// The self-extracting image: a program that carries a compressed image.
+//
+// Layout, N being the stub's length and M the compressed image's:
+//   [0, N)          the stub program SFX.exe, byte for byte
+//   N               filler: the stub's last byte once more
+//   [N+1, N+1+M)    the compressed image (bzip2 stream, then "CIM")
+//   [N+1+M, +4)     N+1, unsigned 32-bit, least significant byte first
+#pragma once
+
+#include "jobs/job_context.h"
+
+#include <string>
+
+enum class SelfExtractorResult {
+    Built,        // the program is complete at the output path
+    StubMissing,  // SFX.exe could not be opened; nothing was created
+    Failed,       // the program could not be made; the reason has been shown
+};
+
+// Where the stub is looked for: the start directory joined with "SFX.exe"
+// by the platform's separator.
+std::string SelfExtractorStubPath(const std::string& startDir);
+
+// Builds the self-extracting image at outputPath from the stub in startDir
+// and the complete compressed image at compressedImagePath.  A missing stub
+// is reported with the module message, captioned with the program's name; a
+// file already at outputPath then keeps its content.  When creating or
+// writing the output fails, the reason is shown and no output is left
+// behind.
+SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& compressedImagePath,
+                                      const std::string& startDir, const std::string& outputPath);

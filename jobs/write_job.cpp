@@ -1,0 +1,194 @@
+#include "jobs/write_job.h"
+
+#include "disk/geometry.h"
+#include "disk/sector_layer.h"
+#include "image/compressed_image.h"
+#include "jobs/control_ids.h"
+#include "jobs/progress_text.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+constexpr const char* kInvalidImageText = "Invalid Image File Please Make sure file is valid!!!";
+constexpr const char* kTooShortCaption = "Invalide Image";
+constexpr const char* kCannotOpenCaption = "Unable to open";
+
+class WriteJob {
+public:
+    explicit WriteJob(CJobContext& context) : m_context(context) {}
+
+    JobOutcome Run()
+    {
+        m_path = m_context.m_strOpenPath;
+        m_preparation = PrepareImageForWrite(m_context, m_path);
+        m_context.EnableControl(kIdWrite, false);
+        if (ReportRejection())
+            return Ending(JobOutcome::Failed);
+        m_context.EnableControl(kIdWrite, true);
+        if (m_context.m_bRunning == 0)
+            return CancelEnding();
+        if (!OpenImage()) {
+            m_context.ShowMessage(kInvalidImageText, kCannotOpenCaption);
+            return Ending(JobOutcome::Failed);
+        }
+        // An image shorter than a disk (an unpacked stream can be) would
+        // leave sectors without content; it is refused before the first one.
+        if (!ImageFillsADisk()) {
+            m_context.ShowMessage(kInvalidImageText, kTooShortCaption);
+            return Ending(JobOutcome::Failed);
+        }
+        DetectPlatform();
+        m_context.SetProgressRange(0, kSectorsPerDisk);
+        for (int n = 0; n < kSectorsPerDisk; ++n) {
+            if (!ReadImageSector())
+                return ImageReadFailureEnding();
+            if (m_context.m_bRunning == 0)
+                return CancelEnding();
+            if (!WriteOneSector(n))
+                return FailureEnding();
+            ++m_sectorsDone;
+            if (m_sectorsDone % kSectorsPerTrack == 0) {
+                if (m_context.m_bRunning == 0)
+                    return CancelEnding();
+                ReportTrackDone();
+            }
+        }
+        // Buffered sectors must be on the medium before the write is called
+        // complete; a failure here is a failed write.
+        if (FlushDrive() != 0)
+            return FailureEnding();
+        m_context.ShowMessage("Image Writting Completed", "Done!");
+        m_context.SetProgressPos(0);
+        CloseImage();
+        if (m_preparation == kImageUnpacked)
+            std::remove(m_path.c_str());
+        return Ending(JobOutcome::Succeeded);
+    }
+
+private:
+    // Shows why the preparation refused the image; false when it may be
+    // written.
+    bool ReportRejection()
+    {
+        switch (m_preparation) {
+        case kImageTooShort:
+            m_context.ShowMessage(kInvalidImageText, kTooShortCaption);
+            return true;
+        case kImageCannotOpen:
+            m_context.ShowMessage(kInvalidImageText, kCannotOpenCaption);
+            return true;
+        case kImageUnpackFailed:
+            m_context.ShowMessage("Unable to decompress the Image file", "Corrupt Compressed Image");
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool OpenImage()
+    {
+        m_image = std::fopen(m_path.c_str(), "rb");
+        return m_image != nullptr;
+    }
+
+    bool ImageFillsADisk()
+    {
+        if (std::fseek(m_image, 0, SEEK_END) != 0)
+            return false;
+        const long length = std::ftell(m_image);
+        std::rewind(m_image);
+        return length >= kBytesPerDisk;
+    }
+
+    bool ReadImageSector()
+    {
+        errno = 0;
+        if (std::fread(m_sector, 1, kBytesPerSector, m_image) == kBytesPerSector)
+            return true;
+        m_readError = errno != 0 ? errno : EIO;
+        return false;
+    }
+
+    bool WriteOneSector(int n)
+    {
+        const CHSAddress address = SectorToCHS(n);
+        if (WriteSector(m_sector, static_cast<std::uint16_t>(address.cylinder),
+                        static_cast<std::uint16_t>(address.sector),
+                        static_cast<std::uint16_t>(address.head)) == 1)
+            return false;
+        if (g_bWin9x != 0)
+            ResetDrive();
+        return true;
+    }
+
+    void ReportTrackDone()
+    {
+        m_context.SetStatus(WritingStatusText(m_sectorsDone));
+        m_context.SetProgressPos(m_sectorsDone);
+        m_context.SetTitle(ProgressTitleText(m_sectorsDone));
+    }
+
+    void CloseImage()
+    {
+        if (m_image != nullptr)
+            std::fclose(m_image);
+        m_image = nullptr;
+    }
+
+    JobOutcome Ending(JobOutcome outcome)
+    {
+        CloseImage();
+        m_context.RestoreAfterJob(JobKind::Write);
+        return outcome;
+    }
+
+    // A sector could not be written: the system's text first, while the
+    // error is still that of the failed write.
+    JobOutcome FailureEnding()
+    {
+        ShowLastError();
+        return Ending(JobOutcome::Failed);
+    }
+
+    // The image file stopped delivering sectors (it changed, or the medium
+    // holding it failed) after the disk was partly written.
+    JobOutcome ImageReadFailureEnding()
+    {
+        m_context.ShowMessage("Unable to read the image file " + m_path + ": " +
+                                  std::strerror(m_readError) + ".\nThe disk holds the first " +
+                                  std::to_string(m_sectorsDone) + " of " +
+                                  std::to_string(kSectorsPerDisk) + " sectors only.",
+                              "File Error");
+        return Ending(JobOutcome::Failed);
+    }
+
+    JobOutcome CancelEnding()
+    {
+        m_context.ShowMessage("Image Writting cancled by user", "Stopped");
+        return Ending(JobOutcome::Cancelled);
+    }
+
+    CJobContext& m_context;
+    std::string m_path;
+    int m_preparation = kImageUnpackFailed;
+    std::FILE* m_image = nullptr;
+    std::uint8_t m_sector[kBytesPerSector] = {};
+    int m_sectorsDone = 0;
+    int m_readError = 0;
+};
+}  // namespace
+
+JobOutcome RunWriteJob(CJobContext& context)
+{
+    return WriteJob(context).Run();
+}
+
+unsigned WriteDiskThreadProc(CJobContext* context)
+{
+    RunWriteJob(*context);
+    return 1;
+}
