@@ -1,8 +1,11 @@
 #include "image/embedded_image.h"
 
+#include "image/file_decompressor.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -63,4 +66,89 @@ bool LocateEmbeddedImage(const std::string& programPath, EmbeddedImage& image, s
     if (!found)
         error = programPath + " carries no disk image: it is not a self-extracting image.";
     return found;
+}
+
+namespace {
+// Copies `length` bytes from the current position of `from` to `to`.
+bool CopyBytes(std::FILE* from, std::FILE* to, long length)
+{
+    char buffer[5120];
+    while (length > 0) {
+        const std::size_t piece = length < static_cast<long>(sizeof buffer)
+                                      ? static_cast<std::size_t>(length)
+                                      : sizeof buffer;
+        if (std::fread(buffer, 1, piece, from) != piece || std::fwrite(buffer, 1, piece, to) != piece)
+            return false;
+        length -= static_cast<long>(piece);
+    }
+    return true;
+}
+
+// Refuses a target that is the program itself: opening it for writing would
+// empty the program before its image is read.
+bool IsProgramItself(const std::string& programPath, const std::string& target, std::string& error)
+{
+    std::error_code ignored;
+    if (!std::filesystem::equivalent(programPath, target, ignored))
+        return false;
+    error = target + " is this program itself; choose another file.";
+    return true;
+}
+}  // namespace
+
+bool CopyEmbeddedImage(const std::string& programPath, const EmbeddedImage& image,
+                       const std::string& compressedPath, std::string& error)
+{
+    if (IsProgramItself(programPath, compressedPath, error))
+        return false;
+    std::FILE* program = std::fopen(programPath.c_str(), "rb");
+    if (program == nullptr) {
+        error = programPath + ": " + std::strerror(errno);
+        return false;
+    }
+    std::FILE* target = std::fopen(compressedPath.c_str(), "wb");
+    if (target == nullptr) {
+        error = compressedPath + ": " + std::strerror(errno);
+        std::fclose(program);
+        return false;
+    }
+    errno = 0;
+    bool copied = std::fseek(program, image.offset, SEEK_SET) == 0 &&
+                  CopyBytes(program, target, image.length);
+    std::fclose(program);
+    copied = std::fclose(target) == 0 && copied;
+    if (!copied) {
+        error = "cannot copy the disk image to " + compressedPath + ": " +
+                std::strerror(errno != 0 ? errno : EIO);
+        std::remove(compressedPath.c_str());
+    }
+    return copied;
+}
+
+bool ExtractEmbeddedImage(const std::string& programPath, const EmbeddedImage& image,
+                          const std::string& rawPath, std::string& error)
+{
+    if (IsProgramItself(programPath, rawPath, error))
+        return false;
+    CFileDecompressor decompressor;
+    if (decompressor.OpenTarget(rawPath) == 0) {
+        error = rawPath + ": " + std::strerror(errno);
+        return false;
+    }
+    int code = -1;
+    if (decompressor.OpenSource(programPath) == 1) {
+        try {
+            decompressor.SetRange(image.offset, 0);
+            code = decompressor.Decompress(nullptr, 0);
+        } catch (const CInvalidSizeError&) {
+        }
+    }
+    decompressor.Close();
+    if (code != 0) {
+        std::remove(rawPath.c_str());
+        error = "the disk image inside " + programPath + " cannot be unpacked (bzip2 code " +
+                std::to_string(code) + ").";
+        return false;
+    }
+    return true;
 }

@@ -17,3 +17,14 @@ struct EmbeddedImage {
 // right before the trailer, and the filler byte equal to the one before it.
 // Returns false, with a reason in error, when the file carries no image.
 bool LocateEmbeddedImage(const std::string& programPath, EmbeddedImage& image, std::string& error);
+
+// Copies the compressed image out of the program into compressedPath, as a
+// file of its own.  Returns false, with a reason, when that fails; nothing
+// is then left at compressedPath.
+bool CopyEmbeddedImage(const std::string& programPath, const EmbeddedImage& image,
+                       const std::string& compressedPath, std::string& error);
+
+// Unpacks the compressed image inside the program into rawPath.  Returns
+// false, with a reason, when that fails; nothing is then left at rawPath.
+bool ExtractEmbeddedImage(const std::string& programPath, const EmbeddedImage& image,
+                          const std::string& rawPath, std::string& error);

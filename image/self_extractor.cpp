@@ -87,6 +87,26 @@ bool WriteProgram(std::FILE* stub, const std::string& compressedImagePath, std::
     return true;
 }
 
+// Lets everybody who may read the program also run it, as a compiler does
+// with what it links.  Where the file system has no such bit, nothing
+// changes.
+void MakeRunnable(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::perms current = fs::status(path, error).permissions();
+    if (error)
+        return;
+    fs::perms runnable = fs::perms::none;
+    if ((current & fs::perms::owner_read) != fs::perms::none)
+        runnable |= fs::perms::owner_exec;
+    if ((current & fs::perms::group_read) != fs::perms::none)
+        runnable |= fs::perms::group_exec;
+    if ((current & fs::perms::others_read) != fs::perms::none)
+        runnable |= fs::perms::others_exec;
+    fs::permissions(path, runnable, fs::perm_options::add, error);
+}
+
 bool IsSameFile(const std::string& a, const std::string& b)
 {
     std::error_code ignored;
@@ -141,5 +161,6 @@ SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& c
                             kFileErrorCaption);
         return SelfExtractorResult::Failed;
     }
+    MakeRunnable(outputPath);
     return SelfExtractorResult::Built;
 }

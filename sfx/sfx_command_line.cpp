@@ -1,0 +1,86 @@
+#include "sfx/sfx_command_line.h"
+
+namespace {
+SfxParseResult Failure(std::string error)
+{
+    SfxParseResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+// Takes the value of an option given as "--name VALUE" or "--name=VALUE";
+// false when it is missing or empty.
+bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name,
+               std::string& value)
+{
+    const std::string& argument = arguments[i];
+    if (argument == name) {
+        if (i + 1 >= arguments.size())
+            return false;
+        value = arguments[++i];
+    } else {
+        value = argument.substr(name.size() + 1);
+    }
+    return !value.empty();
+}
+
+bool IsOption(const std::string& argument, const std::string& name)
+{
+    return argument == name || argument.rfind(name + "=", 0) == 0;
+}
+}  // namespace
+
+SfxParseResult ParseSfxCommandLine(const std::vector<std::string>& arguments)
+{
+    SfxCommand command;
+    bool driveGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            return SfxParseResult{true, SfxCommand{SfxAction::Help, {}, false, {}}, {}};
+        } else if (argument == "--yes" || argument == "-y") {
+            command.assumeYes = true;
+        } else if (IsOption(argument, "--drive")) {
+            if (!TakeValue(arguments, i, "--drive", command.drive))
+                return Failure("--drive needs a path");
+            driveGiven = true;
+        } else if (IsOption(argument, "--extract")) {
+            if (!TakeValue(arguments, i, "--extract", command.extractPath))
+                return Failure("--extract needs a file name");
+            command.action = SfxAction::Extract;
+        } else if (!argument.empty() && argument[0] == '-') {
+            return Failure("unknown option '" + argument + "'");
+        } else {
+            return Failure("unexpected argument '" + argument + "'");
+        }
+    }
+    if (command.action == SfxAction::Extract && (driveGiven || command.assumeYes))
+        return Failure("--extract touches no drive; it cannot go with --drive or --yes");
+    return SfxParseResult{true, command, {}};
+}
+
+std::string SfxHelpText(const std::string& programName)
+{
+    return "Usage: " + programName + " [--drive PATH] [--yes]\n"
+           "       " + programName + " --extract FILE\n"
+           "       " + programName + " --help\n"
+           "\n"
+           "A self-extracting floppy image made by Mirvel: this program carries a\n"
+           "compressed 1.44 MB disk image and puts it back onto a floppy disk.\n"
+           "\n"
+           "  (no option)     write the image onto the disk in the drive, replacing\n"
+           "                  everything on it, after asking for a yes\n"
+           "  --drive PATH    the drive to write: a floppy device, or a regular\n"
+           "                  1,474,560-byte file standing in for a drive\n"
+           "                  (default: $MIRVEL_DRIVE when set, else /dev/fd0)\n"
+           "  -y, --yes       write without asking\n"
+           "  --extract FILE  unpack the image into FILE as a raw image (.img)\n"
+           "                  instead; no drive is touched\n"
+           "  -h, --help      show this help\n"
+           "\n"
+           "Progress goes to standard output, messages to standard error as\n"
+           "CAPTION: TEXT.  Ctrl-C cancels the write.\n"
+           "\n"
+           "Exit status: 0 done, 1 failed or declined, 2 usage error or no image\n"
+           "inside this program, 130 cancelled.\n";
+}
