@@ -3,6 +3,7 @@
 #include "disk/geometry.h"
 #include "image/file_compressor.h"
 #include "image/file_decompressor.h"
+#include "image/partial_file.h"
 #include "image/self_extractor.h"
 #include "image/temp_image.h"
 #include "jobs/control_ids.h"
@@ -46,7 +47,7 @@ bool WriteCompressedImage(const std::string& rawPath, const std::string& target)
     compressor.Close();
     const bool written = code == 0 && AppendTrailer(target);
     if (!written && created)
-        std::remove(target.c_str());
+        RemovePartialFile(target);
     return written;
 }
 
@@ -65,7 +66,7 @@ std::string MoveBesideProgram(const std::string& compressedImage, const std::str
             return candidate;
         }
         if (error != std::errc::file_exists) {
-            std::filesystem::remove(candidate, error);
+            RemovePartialFile(candidate);
             break;
         }
     }

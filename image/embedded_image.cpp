@@ -1,6 +1,7 @@
 #include "image/embedded_image.h"
 
 #include "image/file_decompressor.h"
+#include "image/partial_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -120,7 +121,7 @@ bool CopyEmbeddedImage(const std::string& programPath, const EmbeddedImage& imag
     if (!copied) {
         error = "cannot copy the disk image to " + compressedPath + ": " +
                 std::strerror(errno != 0 ? errno : EIO);
-        std::remove(compressedPath.c_str());
+        RemovePartialFile(compressedPath);
     }
     return copied;
 }
@@ -145,7 +146,7 @@ bool ExtractEmbeddedImage(const std::string& programPath, const EmbeddedImage& i
     }
     decompressor.Close();
     if (code != 0) {
-        std::remove(rawPath.c_str());
+        RemovePartialFile(rawPath);
         error = "the disk image inside " + programPath + " cannot be unpacked (bzip2 code " +
                 std::to_string(code) + ").";
         return false;

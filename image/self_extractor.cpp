@@ -1,5 +1,7 @@
 #include "image/self_extractor.h"
 
+#include "image/partial_file.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -155,7 +157,7 @@ SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& c
         written = false;
     }
     if (!written) {
-        std::remove(outputPath.c_str());
+        RemovePartialFile(outputPath);
         context.ShowMessage("Unable to write the self-extracting image " + outputPath + ": " +
                                 failure + ".",
                             kFileErrorCaption);

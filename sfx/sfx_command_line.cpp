@@ -32,13 +32,14 @@ bool IsOption(const std::string& argument, const std::string& name)
 
 SfxParseResult ParseSfxCommandLine(const std::vector<std::string>& arguments)
 {
+    for (const std::string& argument : arguments)
+        if (argument == "--help" || argument == "-h")
+            return SfxParseResult{true, SfxCommand{SfxAction::Help, {}, false, {}}, {}};
     SfxCommand command;
     bool driveGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            return SfxParseResult{true, SfxCommand{SfxAction::Help, {}, false, {}}, {}};
-        } else if (argument == "--yes" || argument == "-y") {
+        if (argument == "--yes" || argument == "-y") {
             command.assumeYes = true;
         } else if (IsOption(argument, "--drive")) {
             if (!TakeValue(arguments, i, "--drive", command.drive))

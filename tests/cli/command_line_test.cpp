@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodCase{"driveAfter", {"read", "a.img", "--drive=/tmp/d"}, CliAction::Read,
                              "/tmp/d", "a.img"},
                     GoodCase{"dashDashAllowsDashName", {"read", "--", "-odd.img"},
-                             CliAction::Read, "", "-odd.img"}),
+                             CliAction::Read, "", "-odd.img"},
+                    GoodCase{"writeImage", {"write", "a.cim"}, CliAction::Write, "", "a.cim"},
+                    GoodCase{"writeWithDrive", {"write", "--drive=/dev/sdb", "a.img"},
+                             CliAction::Write, "/dev/sdb", "a.img"},
+                    GoodCase{"helpAfterWrite", {"write", "--help"}, CliAction::Help, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -69,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"driveWithoutPath", {"read", "a", "--drive"}, "--drive needs a path"},
                     BadCase{"emptyDriveValue", {"read", "a", "--drive="}, "--drive needs a path"},
                     BadCase{"unknownOption", {"read", "--fast", "a"}, "unknown option '--fast'"},
-                    BadCase{"emptyImageName", {"read", ""}, "the IMAGE file name is empty"}),
+                    BadCase{"emptyImageName", {"read", ""}, "the IMAGE file name is empty"},
+                    BadCase{"writeWithoutImage", {"write"}, "the IMAGE file is missing"},
+                    BadCase{"writeTwoImages", {"write", "a", "b"}, "only one IMAGE file may be given"},
+                    BadCase{"writeUnknownOption", {"write", "--yes", "a"}, "unknown option '--yes'"}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

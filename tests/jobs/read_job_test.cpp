@@ -1,5 +1,7 @@
 #include "disk/geometry.h"
+#include "image/temp_image.h"
 #include "jobs/read_job.h"
+#include "tests/support/bzip2_bytes.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/virtual_drive.h"
 
@@ -153,6 +155,68 @@ TEST_F(ReadJobTest, FullTargetDiskIsAFailureNotASuccess)
     EXPECT_EQ(context.messages[0],
               "File Error|Unable to write the image file /dev/full: No space left on device.\n"
               "The file is incomplete: it holds at most the first 0 of 2880 sectors.");
+    ExpectIdleAfterwards();
+}
+
+TEST_F(ReadJobTest, CompressedReadGivesOneStreamAndTheTrailer)
+{
+    context.m_strSavePath = drive.PathFor("disk.cim");
+    context.m_bCompressed = 1;
+    EXPECT_EQ(Run(), JobOutcome::Succeeded);
+    EXPECT_EQ(ReadWholeFile(context.m_strSavePath),
+              WithCimTrailer(Bzip2Compress(VirtualDrive::Pattern(kBytesPerDisk))));
+    std::string raw;
+    std::string error;
+    ASSERT_TRUE(TemporaryRawImagePath(raw, error));
+    EXPECT_FALSE(FileExists(raw));
+    const std::vector<std::string> expectedInOrder = {
+        "SetStatus(Reading Floppy [1440 KB 100%])",
+        "SetStatus(Compressing Image ...)",
+        "EnableControl(1008,off)",
+        "SetBusy(on)",
+        "EnableControl(1008,on)",
+        "SetBusy(off)",
+        "SetTitle(Mirvel)",
+        "SetStatus(Ready )",
+        "ShowMessage(Done|Image creation successful.)",
+        "SetJobButton(read,idle)",
+    };
+    int previous = -1;
+    for (const std::string& line : expectedInOrder) {
+        const int at = context.IndexOf(line);
+        EXPECT_GT(at, previous) << line;
+        previous = at;
+    }
+    ExpectIdleAfterwards();
+}
+
+TEST_F(ReadJobTest, FailedCompressionIsNoSuccess)
+{
+    context.m_strSavePath = "image-without-extension";
+    context.m_bCompressed = 1;
+    context.m_bSelfExtract = 1;
+    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(context.messages,
+              (std::vector<std::string>{"Error|There Must me an extention of Image",
+                                        "Error|Error Comressing image contact developer"}));
+    EXPECT_EQ(context.status, "Ready ");
+    EXPECT_FALSE(context.busy);
+    ExpectIdleAfterwards();
+}
+
+TEST_F(ReadJobTest, SelfExtractingReadWithoutStubKeepsTheDiskAndSaysSo)
+{
+    context.m_strSavePath = drive.PathFor("disk.exe");
+    context.m_bCompressed = 1;
+    context.m_bSelfExtract = 1;
+    context.m_strStartDir = drive.PathFor("");
+    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_FALSE(FileExists(context.m_strSavePath));
+    EXPECT_EQ(ReadWholeFile(drive.PathFor("disk.cim")),
+              WithCimTrailer(Bzip2Compress(VirtualDrive::Pattern(kBytesPerDisk))));
+    ASSERT_EQ(context.messages.size(), 3u);
+    EXPECT_EQ(context.messages[2], "Error|Error Comressing image contact developer");
+    EXPECT_EQ(context.IndexOf("ShowMessage(Done|Image creation successful.)"), -1);
     ExpectIdleAfterwards();
 }
 }  // namespace

@@ -1,0 +1,200 @@
+#include "image/embedded_image.h"
+#include "image/self_extractor.h"
+#include "tests/support/bzip2_bytes.h"
+#include "tests/support/recording_context.h"
+#include "tests/support/virtual_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+class SelfExtractorTest : public testing::Test {
+protected:
+    SelfExtractorTest()
+    {
+        std::filesystem::create_directory(startDir);
+        WriteWholeFile(compressed, compressedBytes);
+    }
+
+    std::vector<std::uint8_t> PlaceStub(std::size_t size)
+    {
+        std::vector<std::uint8_t> stub = VirtualDrive::Pattern(static_cast<long>(size));
+        WriteWholeFile(SelfExtractorStubPath(startDir), stub);
+        return stub;
+    }
+
+    SelfExtractorResult Make(const std::string& output)
+    {
+        return MakeSelfExtractor(context, compressed, startDir, output);
+    }
+
+    VirtualDrive dir;
+    RecordingContext context;
+    const std::string startDir = dir.PathFor("start");
+    const std::string compressed = dir.PathFor("image.cim");
+    const std::string output = dir.PathFor("disk.exe");
+    const std::vector<std::uint8_t> content = VirtualDrive::Pattern(100000);
+    const std::vector<std::uint8_t> compressedBytes = WithCimTrailer(Bzip2Compress(content));
+};
+
+class Layout : public SelfExtractorTest, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(Layout, StubFillerImageAndLittleEndianOffset)
+{
+    const std::size_t n = GetParam();
+    const std::vector<std::uint8_t> stub = PlaceStub(n);
+    ASSERT_EQ(Make(output), SelfExtractorResult::Built);
+    const std::vector<std::uint8_t> program = ReadWholeFile(output);
+    const std::size_t m = compressedBytes.size();
+    ASSERT_EQ(program.size(), n + m + 5);
+    EXPECT_TRUE(std::equal(stub.begin(), stub.end(), program.begin()));
+    EXPECT_EQ(program[n], n == 0 ? 0 : stub[n - 1]) << "the filler repeats the stub's last byte";
+    EXPECT_TRUE(std::equal(compressedBytes.begin(), compressedBytes.end(), program.begin() + n + 1));
+    const std::uint32_t offset = program[n + m + 1] | program[n + m + 2] << 8 |
+                                 program[n + m + 3] << 16 | program[n + m + 4] << 24;
+    EXPECT_EQ(offset, n + 1);
+    EXPECT_TRUE(context.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(StubSizes, Layout, testing::Values(0, 1, 300, 70001),
+                         [](const auto& info) { return "stub" + std::to_string(info.param); });
+
+TEST_F(SelfExtractorTest, ProgramCanBeRunByThoseWhoMayReadIt)
+{
+    PlaceStub(64);
+    ASSERT_EQ(Make(output), SelfExtractorResult::Built);
+    const auto permissions = std::filesystem::status(output).permissions();
+    EXPECT_NE(permissions & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+}
+
+TEST_F(SelfExtractorTest, StubIsLookedForInTheStartDirectory)
+{
+    EXPECT_EQ(SelfExtractorStubPath("/opt/tools"), "/opt/tools/SFX.exe");
+    EXPECT_EQ(SelfExtractorStubPath("/opt/tools/"), "/opt/tools//SFX.exe");
+}
+
+TEST_F(SelfExtractorTest, MissingStubCreatesNothingAndLeavesAnEarlierProgram)
+{
+    const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
+    WriteWholeFile(output, earlier);
+    context.m_strAppName = "mirvel-cli";
+    EXPECT_EQ(Make(output), SelfExtractorResult::StubMissing);
+    EXPECT_EQ(ReadWholeFile(output), earlier);
+    EXPECT_EQ(context.messages,
+              std::vector<std::string>{
+                  "mirvel-cli|Please Download A selfextracting Module form Aurthor website\n\t\t\t\t\t"
+                  "  \rAnd Place it in same directory as that of Mirvel.exe ."});
+}
+
+TEST_F(SelfExtractorTest, MissingCompressedImageLeavesNoProgram)
+{
+    PlaceStub(64);
+    std::filesystem::remove(compressed);
+    EXPECT_EQ(Make(output), SelfExtractorResult::Failed);
+    EXPECT_FALSE(FileExists(output));
+    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_EQ(context.messages[0].rfind("File Error|Unable to write the self-extracting image " +
+                                            output + ": cannot read the compressed image",
+                                        0),
+              0u);
+}
+
+TEST_F(SelfExtractorTest, ProgramNeverReplacesItsOwnStub)
+{
+    const std::vector<std::uint8_t> stub = PlaceStub(64);
+    EXPECT_EQ(Make(SelfExtractorStubPath(startDir)), SelfExtractorResult::Failed);
+    EXPECT_EQ(ReadWholeFile(SelfExtractorStubPath(startDir)), stub);
+    ASSERT_EQ(context.messages.size(), 1u);
+}
+
+TEST_F(SelfExtractorTest, EmbeddedImageIsFoundCopiedAndUnpacked)
+{
+    PlaceStub(5000);
+    ASSERT_EQ(Make(output), SelfExtractorResult::Built);
+    EmbeddedImage image;
+    std::string error;
+    ASSERT_TRUE(LocateEmbeddedImage(output, image, error)) << error;
+    EXPECT_EQ(image.offset, 5001);
+    EXPECT_EQ(image.length, static_cast<std::int32_t>(compressedBytes.size()));
+
+    ASSERT_TRUE(CopyEmbeddedImage(output, image, dir.PathFor("copy.cim"), error)) << error;
+    EXPECT_EQ(ReadWholeFile(dir.PathFor("copy.cim")), compressedBytes);
+    ASSERT_TRUE(ExtractEmbeddedImage(output, image, dir.PathFor("disk.img"), error)) << error;
+    EXPECT_EQ(ReadWholeFile(dir.PathFor("disk.img")), content);
+    EXPECT_FALSE(ExtractEmbeddedImage(output, image, output, error)) << "never over itself";
+    EXPECT_EQ(ReadWholeFile(output).size(), 5001 + compressedBytes.size() + 4);
+}
+
+TEST_F(SelfExtractorTest, DamagedEmbeddedImageLeavesNoExtractedFile)
+{
+    PlaceStub(5000);
+    ASSERT_EQ(Make(output), SelfExtractorResult::Built);
+    std::vector<std::uint8_t> program = ReadWholeFile(output);
+    for (std::size_t i = 5100; i < 5200; ++i)
+        program[i] ^= 0x33;
+    WriteWholeFile(output, program);
+    EmbeddedImage image;
+    std::string error;
+    ASSERT_TRUE(LocateEmbeddedImage(output, image, error)) << error;
+    EXPECT_FALSE(ExtractEmbeddedImage(output, image, dir.PathFor("disk.img"), error));
+    EXPECT_FALSE(FileExists(dir.PathFor("disk.img")));
+}
+
+struct NotAnImageCase {
+    const char* name;
+    std::vector<std::uint8_t> (*make)(const std::vector<std::uint8_t>& program);
+};
+
+std::vector<std::uint8_t> PlainProgram(const std::vector<std::uint8_t>&)
+{
+    return VirtualDrive::Pattern(9000);
+}
+
+std::vector<std::uint8_t> TooShort(const std::vector<std::uint8_t>&)
+{
+    return {1, 0, 0, 0};
+}
+
+std::vector<std::uint8_t> OffsetBeyondTheEnd(const std::vector<std::uint8_t>& program)
+{
+    std::vector<std::uint8_t> bytes = program;
+    bytes[bytes.size() - 2] = 0x7F;
+    return bytes;
+}
+
+std::vector<std::uint8_t> NoCimTrailer(const std::vector<std::uint8_t>& program)
+{
+    std::vector<std::uint8_t> bytes = program;
+    bytes[bytes.size() - 5] = 'X';
+    return bytes;
+}
+
+std::vector<std::uint8_t> FillerDiffers(const std::vector<std::uint8_t>& program)
+{
+    std::vector<std::uint8_t> bytes = program;
+    bytes[100] ^= 0xFF;
+    return bytes;
+}
+
+class NotAnImage : public SelfExtractorTest, public testing::WithParamInterface<NotAnImageCase> {};
+
+TEST_P(NotAnImage, IsNotTakenForASelfExtractingImage)
+{
+    PlaceStub(100);
+    ASSERT_EQ(Make(output), SelfExtractorResult::Built);
+    WriteWholeFile(output, GetParam().make(ReadWholeFile(output)));
+    EmbeddedImage image;
+    std::string error;
+    EXPECT_FALSE(LocateEmbeddedImage(output, image, error));
+    EXPECT_EQ(error, output + " carries no disk image: it is not a self-extracting image.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotAnImage,
+                         testing::Values(NotAnImageCase{"plainProgram", PlainProgram},
+                                         NotAnImageCase{"tooShort", TooShort},
+                                         NotAnImageCase{"offsetBeyondTheEnd", OffsetBeyondTheEnd},
+                                         NotAnImageCase{"noCimTrailer", NoCimTrailer},
+                                         NotAnImageCase{"fillerDiffers", FillerDiffers}),
+                         [](const auto& info) { return std::string(info.param.name); });
+}  // namespace

@@ -1,0 +1,275 @@
+#include "disk/geometry.h"
+#include "disk/sector_layer.h"
+#include "image/temp_image.h"
+#include "jobs/write_job.h"
+#include "tests/support/bzip2_bytes.h"
+#include "tests/support/recording_context.h"
+#include "tests/support/virtual_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+// An image whose every byte differs from the drive's pattern, so that each
+// written sector shows.
+std::vector<std::uint8_t> Image(long size = kBytesPerDisk)
+{
+    std::vector<std::uint8_t> bytes = VirtualDrive::Pattern(size);
+    for (std::uint8_t& byte : bytes)
+        byte ^= 0xFF;
+    return bytes;
+}
+
+std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& raw)
+{
+    return WithCimTrailer(Bzip2Compress(raw));
+}
+
+// The drive after the first `sectors` sectors of Image() were written.
+std::vector<std::uint8_t> DriveWithSectorsWritten(int sectors)
+{
+    std::vector<std::uint8_t> drive = VirtualDrive::Pattern(kBytesPerDisk);
+    const std::vector<std::uint8_t> image = Image();
+    std::copy_n(image.begin(), long{sectors} * kBytesPerSector, drive.begin());
+    return drive;
+}
+
+class WriteJobTest : public testing::Test {
+protected:
+    JobOutcome Run(const std::string& imagePath)
+    {
+        context.m_strOpenPath = imagePath;
+        context.Launch(JobKind::Write);
+        return RunWriteJob(context);
+    }
+
+    std::string Place(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        const std::string path = drive.PathFor(name);
+        WriteWholeFile(path, bytes);
+        return path;
+    }
+
+    std::vector<std::uint8_t> Drive() const { return ReadWholeFile(drive.drivePath()); }
+
+    std::string TemporaryRawImage() const
+    {
+        std::string path;
+        std::string error;
+        TemporaryRawImagePath(path, error);
+        return path;
+    }
+
+    void ExpectIdleAfterwards()
+    {
+        EXPECT_EQ(context.m_bRunning, 0);
+        EXPECT_TRUE(context.LockSetEnabled(JobKind::Write));
+        EXPECT_EQ(context.buttons[JobKind::Write], JobButtonState::Idle);
+        EXPECT_EQ(context.position, 0);
+        EXPECT_EQ(context.title, "Mirvel");
+        EXPECT_EQ(context.status, "Ready ");
+    }
+
+    VirtualDrive drive;
+    RecordingContext context;
+};
+
+TEST_F(WriteJobTest, RawImageIsWrittenByteForByteAndKept)
+{
+    const std::string image = Place("disk.img", Image());
+    EXPECT_EQ(Run(image), JobOutcome::Succeeded);
+    EXPECT_EQ(Drive(), Image());
+    EXPECT_EQ(ReadWholeFile(image), Image());
+    EXPECT_EQ(context.messages, std::vector<std::string>{"Done!|Image Writting Completed"});
+    ExpectIdleAfterwards();
+}
+
+TEST_F(WriteJobTest, ReportsEachStepInOrder)
+{
+    Run(Place("disk.img", Image()));
+    const std::vector<std::string> expectedInOrder = {
+        "SetStatus(Checking Image)",
+        "EnableControl(1009,off)",
+        "EnableControl(1009,on)",
+        "SetProgressRange(0,2880)",
+        "SetStatus(Writing Floppy [   9 KB   0%])",
+        "SetProgressPos(18)",
+        "SetTitle(Mirvel   0%)",
+        "SetStatus(Writing Floppy [1440 KB 100%])",
+        "SetProgressPos(2880)",
+        "SetTitle(Mirvel 100%)",
+        "ShowMessage(Done!|Image Writting Completed)",
+        "SetProgressPos(0)",
+        "EnableControl(1004,on)",
+        "SetJobButton(write,idle)",
+        "SetTitle(Mirvel)",
+        "SetStatus(Ready )",
+    };
+    int previous = -1;
+    for (const std::string& line : expectedInOrder) {
+        const int at = context.IndexOf(line);
+        EXPECT_GT(at, previous) << line;
+        previous = at;
+    }
+}
+
+TEST_F(WriteJobTest, CompressedImageIsUnpackedWrittenAndItsTemporaryRemoved)
+{
+    const std::string image = Place("made-elsewhere.img", Compressed(Image()));
+    EXPECT_EQ(Run(image), JobOutcome::Succeeded);
+    EXPECT_EQ(Drive(), Image());
+    EXPECT_EQ(ReadWholeFile(image), Compressed(Image()));
+    EXPECT_FALSE(FileExists(TemporaryRawImage()));
+    ExpectIdleAfterwards();
+}
+
+TEST_F(WriteJobTest, RawImageLongerThanADiskGivesItsFirstSectors)
+{
+    std::vector<std::uint8_t> longer = Image();
+    longer.insert(longer.end(), 5000, 0x99);
+    EXPECT_EQ(Run(Place("long.img", longer)), JobOutcome::Succeeded);
+    EXPECT_EQ(Drive(), Image());
+}
+
+struct RejectedCase {
+    const char* name;
+    std::vector<std::uint8_t> (*content)();  // null: no file
+    const char* message;
+};
+
+std::vector<std::uint8_t> CorruptStream()
+{
+    std::vector<std::uint8_t> bytes = Compressed(Image());
+    for (std::size_t i = 200; i < 260; ++i)
+        bytes[i] ^= 0x5A;
+    return bytes;
+}
+
+std::vector<std::uint8_t> TruncatedStream()
+{
+    std::vector<std::uint8_t> stream = Bzip2Compress(Image());
+    stream.resize(stream.size() * 2 / 3);
+    return WithCimTrailer(stream);
+}
+
+std::vector<std::uint8_t> NotBzip2WithTrailer()
+{
+    return WithCimTrailer(Image(kBytesPerDisk - 3));
+}
+
+std::vector<std::uint8_t> OnlyTheTrailer()
+{
+    return {'C', 'I', 'M'};
+}
+
+std::vector<std::uint8_t> RawOneByteShort()
+{
+    return Image(kBytesPerDisk - 1);
+}
+
+std::vector<std::uint8_t> UnpacksShorterThanADisk()
+{
+    return Compressed(Image(kBytesPerDisk - 512));
+}
+
+class RejectedImage : public WriteJobTest, public testing::WithParamInterface<RejectedCase> {};
+
+TEST_P(RejectedImage, LeavesTheFloppyUntouched)
+{
+    std::string image = drive.PathFor("missing.img");
+    if (GetParam().content != nullptr)
+        image = Place("image.img", GetParam().content());
+    EXPECT_EQ(Run(image), JobOutcome::Failed);
+    EXPECT_EQ(Drive(), VirtualDrive::Pattern(kBytesPerDisk));
+    EXPECT_EQ(context.messages, std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(context.IndexOf("SetProgressRange(0,2880)"), -1);
+    EXPECT_TRUE(context.enabled[1009]) << "the Write button is enabled again";
+    ExpectIdleAfterwards();
+}
+
+constexpr const char* kCorrupt = "Corrupt Compressed Image|Unable to decompress the Image file";
+constexpr const char* kInvalid = "Invalide Image|Invalid Image File Please Make sure file is valid!!!";
+constexpr const char* kUnopenable =
+    "Unable to open|Invalid Image File Please Make sure file is valid!!!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RejectedImage,
+    testing::Values(RejectedCase{"corruptStream", CorruptStream, kCorrupt},
+                    RejectedCase{"truncatedStream", TruncatedStream, kCorrupt},
+                    RejectedCase{"notBzip2WithTrailer", NotBzip2WithTrailer, kCorrupt},
+                    RejectedCase{"onlyTheTrailer", OnlyTheTrailer, kCorrupt},
+                    RejectedCase{"rawOneByteShort", RawOneByteShort, kInvalid},
+                    RejectedCase{"unpacksShorterThanADisk", UnpacksShorterThanADisk, kInvalid},
+                    RejectedCase{"missingFile", nullptr, kUnopenable}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WriteJobTest, CancelDuringUnpackingEndsBeforeTheFirstSector)
+{
+    context.onRecord = [this](const std::string& line) {
+        if (line == "SetStatus(Unpacking Image ...)")
+            context.m_bRunning = 0;
+    };
+    EXPECT_EQ(Run(Place("disk.cim", Compressed(Image()))), JobOutcome::Cancelled);
+    EXPECT_EQ(Drive(), VirtualDrive::Pattern(kBytesPerDisk));
+    EXPECT_EQ(context.messages, std::vector<std::string>{"Stopped|Image Writting cancled by user"});
+    ExpectIdleAfterwards();
+}
+
+TEST_F(WriteJobTest, CancelAfterTenTracksKeepsTheirSectors)
+{
+    context.onRecord = [this](const std::string& line) {
+        if (line == "SetProgressPos(180)")
+            context.m_bRunning = 0;
+    };
+    EXPECT_EQ(Run(Place("disk.img", Image())), JobOutcome::Cancelled);
+    EXPECT_EQ(Drive(), DriveWithSectorsWritten(180));
+    EXPECT_EQ(context.messages, std::vector<std::string>{"Stopped|Image Writting cancled by user"});
+    ExpectIdleAfterwards();
+}
+
+// The drive refuses sector n: a child process whose file size limit ends
+// the drive there runs the job, so the write of sector n fails with EFBIG.
+TEST_F(WriteJobTest, FailureAtSectorNKeepsTheSectorsBeforeIt)
+{
+    constexpr int kFailingSector = 40;
+    const std::string image = Place("disk.img", Image());
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {kFailingSector * kBytesPerSector, kFailingSector * kBytesPerSector};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const JobOutcome outcome = Run(image);
+        const bool reported = context.messages.size() == 1 &&
+                              context.messages[0].rfind("Ooops!!! An Error|", 0) == 0;
+        _exit(outcome == JobOutcome::Failed && reported && context.m_bRunning == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the job reported the failure as the system's error";
+    EXPECT_EQ(Drive(), DriveWithSectorsWritten(kFailingSector));
+}
+
+TEST_F(WriteJobTest, DriveThatRefusesSectorsFailsWithTheSystemsText)
+{
+    if (!FileExists("/dev/full"))
+        GTEST_SKIP() << "/dev/full is not available";
+    SetDrivePath("/dev/full");
+    EXPECT_EQ(Run(Place("disk.img", Image())), JobOutcome::Failed);
+    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_EQ(context.messages[0], "Ooops!!! An Error|No space left on device");
+    EXPECT_EQ(context.IndexOf("ShowMessage(Done!|Image Writting Completed)"), -1);
+    ExpectIdleAfterwards();
+}
+
+TEST_F(WriteJobTest, ThreadProcReturnsOne)
+{
+    context.m_strOpenPath = drive.PathFor("missing.img");
+    context.Launch(JobKind::Write);
+    EXPECT_EQ(WriteDiskThreadProc(&context), 1u);
+}
+}  // namespace
