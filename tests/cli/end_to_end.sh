@@ -1,7 +1,13 @@
 #!/bin/sh
-# Runs mirvel-cli as a user would: one line per case, checking the exit
-# status, the messages and the files (with cmp).  Usage: end_to_end.sh CLI
-CLI=${1:?usage: end_to_end.sh path/to/mirvel-cli}
+# Runs mirvel-cli and SFX.exe as a user would: one line per case, checking
+# the exit status, the messages and the files (with cmp).
+# Usage: end_to_end.sh CLI SFX
+CLI=${1:?usage: end_to_end.sh path/to/mirvel-cli path/to/SFX.exe}
+SFX=${2:?usage: end_to_end.sh path/to/mirvel-cli path/to/SFX.exe}
+# Some cases run in other directories: the programs are named absolutely.
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+CLI=$(absolute "$CLI")
+SFX=$(absolute "$SFX")
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"
@@ -20,12 +26,20 @@ expect() {
 stderr_has() { grep -qF -- "$1" "$work/err" || fail "stderr lacks '$1'"; }
 stdout_has() { grep -qF -- "$1" "$work/out" || fail "stdout lacks '$1'"; }
 same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+absent() { [ ! -e "$1" ] || fail "$1 should not exist"; }
+# in_dir DIR COMMAND...: runs the command with DIR as its current directory.
+in_dir() { (cd "$1" && shift && "$@"); }
+# blank NAME: a fresh drive of zeros standing in for an empty disk.
+blank() { head -c 1474560 /dev/zero >"$work/$1"; }
 
 head -c 1474560 /dev/urandom >"$work/drive"
 head -c 20480 "$work/drive" >"$work/short-drive"
 
 # Usage.
 expect 0 "$CLI" --help;                         stdout_has "Usage: mirvel-cli read"
+stdout_has "mirvel-cli write [--drive PATH] IMAGE"
+expect 2 "$CLI" write;                          stderr_has "the IMAGE file is missing"
+expect 2 "$CLI" write a.img b.img;              stderr_has "only one IMAGE"
 expect 2 "$CLI";                                stderr_has "no command given"
 expect 2 "$CLI" read;                           stderr_has "the IMAGE file is missing"
 expect 2 "$CLI" read a.img b.img;               stderr_has "only one IMAGE"
@@ -77,6 +91,93 @@ status=$?
 [ "$status" -eq 130 ] || fail "Ctrl-C gave exit $status, wanted 130"
 stderr_has "Alert!: Operation Cancelled."
 [ -e "$work/fifo.img" ] && fail "a cancelled read left its target"
+
+# Compressed images: one bzip2 stream, byte for byte what bzip2 -9 makes,
+# then "CIM".
+{ bzip2 -9 -c "$work/drive"; printf CIM; } >"$work/ref.cim"
+expect 0 "$CLI" read --drive "$work/drive" "$work/a.cim"
+same "$work/ref.cim" "$work/a.cim"
+stdout_has "Compressing Image ..."
+stderr_has "Done: Image creation successful."
+absent "$work/mirvel-$(id -u)/tmp.\$\$\$"
+
+# Writing: raw, compressed by Mirvel, compressed by another tool under any
+# name, and a raw image longer than a disk.
+blank w1; expect 0 "$CLI" write --drive "$work/w1" "$work/a.img"; same "$work/drive" "$work/w1"
+stdout_has "Writing Floppy [1440 KB 100%]"
+stderr_has "Done!: Image Writting Completed"
+blank w2; expect 0 "$CLI" write --drive "$work/w2" "$work/a.cim"; same "$work/drive" "$work/w2"
+stdout_has "Unpacking Image ..."
+cp "$work/ref.cim" "$work/other-tool.img"
+blank w3; MIRVEL_DRIVE="$work/w3" expect 0 "$CLI" write "$work/other-tool.img"; same "$work/drive" "$work/w3"
+{ cat "$work/drive"; head -c 4096 /dev/urandom; } >"$work/long.img"
+blank w4; expect 0 "$CLI" write --drive "$work/w4" "$work/long.img"; same "$work/drive" "$work/w4"
+
+# Images that are refused before the first sector: the floppy stays blank.
+blank untouched
+head -c 300000 "$work/ref.cim" >"$work/cut.cim"; printf CIM >>"$work/cut.cim"
+{ head -c 1000 "$work/ref.cim"; head -c 5000 /dev/urandom; tail -c +6001 "$work/ref.cim"; } >"$work/corrupt.cim"
+{ head -c 1474557 "$work/drive"; printf CIM; } >"$work/raw-ending-in-cim.img"
+printf CIM >"$work/only-cim.cim"
+head -c 1474559 "$work/drive" >"$work/short.img"
+head -c 1474048 "$work/drive" | bzip2 -9 >"$work/short-content.cim"; printf CIM >>"$work/short-content.cim"
+for bad in cut.cim corrupt.cim raw-ending-in-cim.img only-cim.cim; do
+    blank w; expect 1 "$CLI" write --drive "$work/w" "$work/$bad"; same "$work/untouched" "$work/w"
+    stderr_has "Corrupt Compressed Image: Unable to decompress the Image file"
+done
+for bad in short.img short-content.cim; do
+    blank w; expect 1 "$CLI" write --drive "$work/w" "$work/$bad"; same "$work/untouched" "$work/w"
+    stderr_has "Invalide Image: Invalid Image File Please Make sure file is valid!!!"
+done
+blank w; expect 1 "$CLI" write --drive "$work/w" "$work/no-such.img"; same "$work/untouched" "$work/w"
+stderr_has "Unable to open: Invalid Image File Please Make sure file is valid!!!"
+
+# Self-extracting images: mirvel-cli looks for SFX.exe in its current
+# directory; the image unpacks itself or writes itself onto a drive.
+mkdir "$work/sfx" "$work/nostub"
+cp "$SFX" "$work/sfx/SFX.exe"
+expect 0 in_dir "$work/sfx" "$CLI" read --drive "$work/drive" disk.exe
+[ -x "$work/sfx/disk.exe" ] || fail "the self-extracting image is not executable"
+absent "$work/sfx/disk.cim"
+expect 0 "$work/sfx/disk.exe" --extract "$work/extracted.img"; same "$work/drive" "$work/extracted.img"
+blank w5; expect 0 "$work/sfx/disk.exe" --drive "$work/w5" --yes; same "$work/drive" "$work/w5"
+stderr_has "Done!: Image Writting Completed"
+blank w6; MIRVEL_DRIVE="$work/w6" expect 0 sh -c 'echo y | "$1"' sh "$work/sfx/disk.exe"; same "$work/drive" "$work/w6"
+blank w7; expect 1 sh -c 'echo n | "$1" --drive "$2"' sh "$work/sfx/disk.exe" "$work/w7"; same "$work/untouched" "$work/w7"
+stderr_has "Nothing was written to $work/w7."
+expect 1 "$work/sfx/disk.exe" --drive "$work/w7" </dev/null; same "$work/untouched" "$work/w7"
+expect 2 "$work/sfx/disk.exe" --extract x.img --yes; stderr_has "cannot go with --drive or --yes"
+expect 0 "$SFX" --help;                         stdout_has "--extract FILE"
+expect 2 "$SFX" --extract "$work/plain.img";    stderr_has "it is not a self-extracting image"
+absent "$work/plain.img"
+
+# Without SFX.exe the disk is kept as a compressed image beside, and the
+# user is told; an existing .cim of the user's is never overwritten.
+printf mine >"$work/nostub/disk.cim"
+expect 1 in_dir "$work/nostub" "$CLI" read --drive "$work/drive" disk.exe
+stderr_has "mirvel-cli: Please Download A selfextracting Module form Aurthor website"
+stderr_has "The compressed image is kept as disk-1.cim."
+same "$work/ref.cim" "$work/nostub/disk-1.cim"
+[ "$(cat "$work/nostub/disk.cim")" = mine ] || fail "the user's disk.cim was changed"
+absent "$work/nostub/disk.exe"
+grep -qF "Image creation successful" "$work/err" && fail "a missing stub claimed success"
+
+# Ctrl-C while a compressed image is unpacked: the temporary raw image is a
+# FIFO, so unpacking waits for a reader; the interrupt arrives first, and the
+# job cancels once the preparation is over, before any sector.
+rm -f "$work/mirvel-$(id -u)/tmp.\$\$\$"
+mkfifo "$work/mirvel-$(id -u)/tmp.\$\$\$"
+blank w8
+"$CLI" write --drive "$work/w8" "$work/a.cim" >"$work/out" 2>"$work/err" &
+pid=$!
+sleep 1
+kill -INT "$pid"
+cat "$work/mirvel-$(id -u)/tmp.\$\$\$" >/dev/null
+wait "$pid"
+status=$?
+[ "$status" -eq 130 ] || fail "Ctrl-C during unpacking gave exit $status, wanted 130"
+stderr_has "Stopped: Image Writting cancled by user"
+same "$work/untouched" "$work/w8"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed"
