@@ -30,6 +30,11 @@ struct PrepareCase {
     int expected;
 };
 
+void PrintTo(const PrepareCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::vector<std::uint8_t> ExactlyADisk() { return Disk(); }
 std::vector<std::uint8_t> OneByteShort() { return VirtualDrive::Pattern(kBytesPerDisk - 1); }
 std::vector<std::uint8_t> LongerThanADisk() { return VirtualDrive::Pattern(kBytesPerDisk + 700); }
@@ -155,6 +160,11 @@ struct MissingStubCase {
     bool cimAlreadyThere;
     const char* keptName;
 };
+
+void PrintTo(const MissingStubCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MissingStub : public CompressImageTest, public testing::WithParamInterface<MissingStubCase> {};
 

@@ -69,6 +69,11 @@ struct EmptyRangeCase {
     std::int32_t offset;
 };
 
+void PrintTo(const EmptyRangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EmptyRange : public CompressorTest, public testing::WithParamInterface<EmptyRangeCase> {};
 
 TEST_P(EmptyRange, SetRangeRaisesInvalidSize)
@@ -142,6 +147,11 @@ struct BadStreamCase {
     std::vector<std::uint8_t> (*make)();
     int expected;  // 0 means any non-zero code
 };
+
+void PrintTo(const BadStreamCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<std::uint8_t> NotBzip2()
 {

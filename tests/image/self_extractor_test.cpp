@@ -146,6 +146,11 @@ struct NotAnImageCase {
     std::vector<std::uint8_t> (*make)(const std::vector<std::uint8_t>& program);
 };
 
+void PrintTo(const NotAnImageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::vector<std::uint8_t> PlainProgram(const std::vector<std::uint8_t>&)
 {
     return VirtualDrive::Pattern(9000);

@@ -141,6 +141,11 @@ struct RejectedCase {
     const char* message;
 };
 
+void PrintTo(const RejectedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::vector<std::uint8_t> CorruptStream()
 {
     std::vector<std::uint8_t> bytes = Compressed(Image());
