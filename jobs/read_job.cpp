@@ -3,6 +3,7 @@
 #include "disk/geometry.h"
 #include "disk/sector_layer.h"
 #include "image/compressed_image.h"
+#include "image/partial_file.h"
 #include "image/temp_image.h"
 #include "jobs/progress_text.h"
 
@@ -146,7 +147,7 @@ private:
         m_target = nullptr;
         m_context.ShowMessage("Operation Cancelled.", "Alert!");
         m_context.m_bRunning = 0;
-        std::remove(m_targetPath.c_str());
+        RemovePartialFile(m_targetPath);
         return JobOutcome::Cancelled;
     }
 

@@ -90,7 +90,7 @@ wait "$pid"
 status=$?
 [ "$status" -eq 130 ] || fail "Ctrl-C gave exit $status, wanted 130"
 stderr_has "Alert!: Operation Cancelled."
-[ -e "$work/fifo.img" ] && fail "a cancelled read left its target"
+[ -p "$work/fifo.img" ] || fail "a cancelled read removed a pipe it did not create"
 
 # Compressed images: one bzip2 stream, byte for byte what bzip2 -9 makes,
 # then "CIM".
