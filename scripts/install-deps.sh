@@ -3,7 +3,8 @@
 # Mirvel need and that this machine lacks.  Run as root on Debian 12.
 set -eu
 
-packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time"
+packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time
+          qt6-base-dev qt6-svg-dev fonts-dejavu-core"
 
 missing=""
 for package in $packages; do
