@@ -1,0 +1,97 @@
+// The main dialog as the jobs' context.  Each operation may come from a
+// job's worker thread; it is handed to the dialog's thread and returns once
+// it has taken effect there.
+#include "app/qt/diskimage_dlg.h"
+
+#include "controls/qt/image_button.h"
+#include "controls/qt/shaded_progress_ctrl.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QThread>
+#include <future>
+
+template <typename F>
+void CDiskImageDlg::OnGuiThread(F&& f)
+{
+    if (QThread::currentThread() == thread())
+        f();
+    else
+        QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::BlockingQueuedConnection);
+}
+
+void CDiskImageDlg::SetStatus(const std::string& text)
+{
+    OnGuiThread([this, text] {
+        m_strStatus = text;
+        UpdateData(false);
+    });
+}
+
+void CDiskImageDlg::SetTitle(const std::string& text)
+{
+    OnGuiThread([this, text] { setWindowTitle(QString::fromStdString(text)); });
+}
+
+void CDiskImageDlg::SetProgressRange(int low, int high)
+{
+    OnGuiThread([this, low, high] { m_progress->setRange(low, high); });
+}
+
+void CDiskImageDlg::SetProgressPos(int position)
+{
+    OnGuiThread([this, position] { m_progress->setValue(position); });
+}
+
+void CDiskImageDlg::SetBusy(bool on)
+{
+    OnGuiThread([this, on] { m_progress->SetIndeterminate(on ? 1 : 0); });
+}
+
+void CDiskImageDlg::ShowMessage(const std::string& text, const std::string& caption)
+{
+    OnGuiThread([this, text, caption] {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
+                        QString::fromStdString(text), QMessageBox::Ok, this);
+        box.exec();
+    });
+}
+
+void CDiskImageDlg::EnableControl(int controlId, bool on)
+{
+    OnGuiThread([this, controlId, on] {
+        if (QWidget* control = GetDlgItem(controlId))
+            control->setEnabled(on);
+    });
+}
+
+void CDiskImageDlg::SetJobButton(JobKind kind, JobButtonState state)
+{
+    OnGuiThread([this, kind, state] {
+        CImageButton* button = kind == JobKind::Read ? m_btnStart : m_btnWrite;
+        const bool busy = state == JobButtonState::Busy;
+        button->setText(busy ? kBusyCaption : IdleCaption(kind));
+        button->LoadIconPair(busy ? 130 : 129, IB_OUT_GRAY);
+    });
+}
+
+// A message that belongs to no window: the dialog stays usable while it is
+// shown, and the job that asked for it waits until it is dismissed.
+void CDiskImageDlg::ShowOwnerlessOnGuiThread(const QString& text, const QString& caption)
+{
+    auto dismissed = std::make_shared<std::promise<void>>();
+    std::future<void> waitForDismissal = dismissed->get_future();
+    const bool fromWorker = QThread::currentThread() != thread();
+    QMetaObject::invokeMethod(
+        this,
+        [text, caption, dismissed] {
+            auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::NonModal);
+            QObject::connect(box, &QMessageBox::finished, [dismissed] { dismissed->set_value(); });
+            box->show();
+        },
+        Qt::QueuedConnection);
+    if (fromWorker)
+        waitForDismissal.wait();
+}

@@ -1,0 +1,31 @@
+#include "app/qt/diskimage_app.h"
+
+#include "app/qt/diskimage_dlg.h"
+#include "disk/sector_layer.h"
+
+#include <QCommandLineParser>
+
+CDiskImageApp::CDiskImageApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName("Mirvel");
+}
+
+int CDiskImageApp::InitInstance()
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Reads floppy disks into image files and writes images back onto disks.");
+    parser.addHelpOption();
+    const QCommandLineOption driveOption(
+        "drive", "The drive to use: a floppy device, or a 1,474,560-byte file standing in for "
+                 "one (default: $MIRVEL_DRIVE, else /dev/fd0).",
+        "PATH");
+    parser.addOption(driveOption);
+    parser.process(*this);
+    SetDrivePath(ResolveDrivePath(parser.value(driveOption).toStdString()));
+
+    DetectPlatform();
+    CDiskImageDlg dialog;
+    dialog.exec();
+    return 0;
+}

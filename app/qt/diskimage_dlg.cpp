@@ -1,0 +1,206 @@
+// Construction, layout and data exchange of the main dialog.
+#include "app/qt/diskimage_dlg.h"
+
+#include "app/qt/dialog_template.h"
+#include "app/qt/dialog_units.h"
+#include "app/qt/homepage.h"
+#include "controls/qt/image_button.h"
+#include "controls/qt/resource_table.h"
+#include "controls/qt/shaded_progress_ctrl.h"
+#include "disk/ownerless_message.h"
+#include "jobs/control_ids.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr const char* kStartTip = "Start/Stop Making Image from Floppy";
+constexpr const char* kWriteTip = "Start/Stop Writing Selected Image to Floppy";
+constexpr int kIconSize = 32;
+
+QLabel* MakeStaticIcon(QWidget* parent, unsigned iconId)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(IconGroupFromResources(iconId).pixmap(kIconSize, kIconSize));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+}  // namespace
+
+CDiskImageDlg::CDiskImageDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      m_fileDialogRunner(RunSaveFileDialog)
+{
+    m_strStartDir = QDir::currentPath().toStdString();
+    setFont(QFont("Sans Serif", 8));
+    setWindowTitle(kDialogCaption);
+    setWindowIcon(IconGroupFromResources(128));
+    CreateControls();
+    OnInitDialog();
+    SetOwnerlessMessageSink([this](const std::string& text, const std::string& caption) {
+        ShowOwnerlessOnGuiThread(QString::fromStdString(text), QString::fromStdString(caption));
+    });
+}
+
+CDiskImageDlg::~CDiskImageDlg()
+{
+    SetOwnerlessMessageSink({});
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+QWidget* CDiskImageDlg::GetDlgItem(int controlId) const
+{
+    const auto found = m_controls.find(controlId);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+void CDiskImageDlg::SetHomepageUrl(const QString& url)
+{
+    m_btnHomepage->SetLinkUrl(url.toStdString().c_str());
+}
+
+void CDiskImageDlg::SetFileDialogRunner(FileDialogRunner runner)
+{
+    m_fileDialogRunner = std::move(runner);
+}
+
+// Creates the template's controls in template order, which makes it the tab
+// order too.
+void CDiskImageDlg::CreateControls()
+{
+    const DialogBaseUnits units = BaseUnitsOf(QFontMetrics(font()));
+    const QRect client = DialogUnitsToPixels(units, 0, 0, kDialogWidthUnits, kDialogHeightUnits);
+    setFixedSize(client.size());
+    QWidget* previousTabStop = nullptr;
+    for (const DialogControl& control : MainDialogTemplate()) {
+        QWidget* widget = CreateControl(control);
+        QRect place = DialogUnitsToPixels(units, control.x, control.y, control.width, control.height);
+        // The bordered frame beneath the progress bar draws the bar's
+        // border; the bar paints only what lies inside it.
+        if (control.kind == ControlKind::ProgressBar)
+            place.adjust(1, 1, -1, -1);
+        widget->setGeometry(place);
+        if (control.id != 0) {
+            widget->setObjectName(QString::number(control.id));
+            m_controls[control.id] = widget;
+        }
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            if (previousTabStop != nullptr)
+                setTabOrder(previousTabStop, widget);
+            previousTabStop = widget;
+        }
+    }
+    // Group boxes and the frame under the progress bar lie beneath the
+    // controls they surround.
+    for (QObject* child : children())
+        if (auto* box = qobject_cast<QGroupBox*>(child))
+            box->lower();
+}
+
+QWidget* CDiskImageDlg::CreateControl(const DialogControl& control)
+{
+    const QString text = QString::fromUtf8(control.text);
+    switch (control.kind) {
+    case ControlKind::StaticText: {
+        auto* label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    }
+    case ControlKind::SunkenStatus:
+        m_status = new QLabel(text, this);
+        m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_status->setTextFormat(Qt::PlainText);
+        return m_status;
+    case ControlKind::StaticFrame: {
+        auto* frame = new QFrame(this);
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        return frame;
+    }
+    case ControlKind::GroupBox:
+        return new QGroupBox(text, this);
+    case ControlKind::PushButton:
+        return new QPushButton(text, this);
+    case ControlKind::DefaultPushButton: {
+        auto* button = new QPushButton(text, this);
+        button->setDefault(true);
+        connect(button, &QPushButton::clicked, this, &QDialog::accept);
+        return button;
+    }
+    case ControlKind::ImageButton:
+        return new CImageButton(text, this);
+    case ControlKind::Edit: {
+        auto* edit = new QLineEdit(this);
+        edit->setReadOnly(true);
+        return edit;
+    }
+    case ControlKind::CheckBox:
+        return new QCheckBox(text, this);
+    case ControlKind::ProgressBar:
+        return new CShadedProgressCtrl(this);
+    case ControlKind::StaticIcon:
+        return MakeStaticIcon(this, static_cast<unsigned>(control.iconId));
+    }
+    return nullptr;
+}
+
+// Binds the members to their controls, wires the commands and configures
+// the image buttons, as the dialog opens.
+void CDiskImageDlg::OnInitDialog()
+{
+    m_editSavePath = static_cast<QLineEdit*>(GetDlgItem(kIdSavePath));
+    m_editOpenPath = static_cast<QLineEdit*>(GetDlgItem(kIdOpenPath));
+    m_checkCompressed = static_cast<QCheckBox*>(GetDlgItem(kIdCompressed));
+    m_progress = static_cast<CShadedProgressCtrl*>(GetDlgItem(kIdProgress));
+    m_btnStart = static_cast<CImageButton*>(GetDlgItem(kIdStart));
+    m_btnWrite = static_cast<CImageButton*>(GetDlgItem(kIdWrite));
+    m_btnHomepage = static_cast<CImageButton*>(GetDlgItem(kIdHomepage));
+    UpdateData(false);
+
+    connect(static_cast<QPushButton*>(GetDlgItem(kIdBrowseSave)), &QPushButton::clicked, this,
+            &CDiskImageDlg::OnBrowseSave);
+    connect(static_cast<QPushButton*>(GetDlgItem(kIdBrowseOpen)), &QPushButton::clicked, this,
+            &CDiskImageDlg::OnBrowseOpen);
+    connect(m_btnStart, &QPushButton::clicked, this, &CDiskImageDlg::OnStart);
+    connect(m_btnWrite, &QPushButton::clicked, this, &CDiskImageDlg::OnWrite);
+
+    for (auto [button, tip] : {std::pair{m_btnStart, kStartTip}, std::pair{m_btnWrite, kWriteTip}}) {
+        button->LoadIconPair(129, IB_OUT_GRAY);
+        button->ShiftStateColor(IB_COLOR_BK_HOT, 0, true);
+        button->SetHoverBorder(false, true);
+        button->UseBalloonTips();
+        button->SetTipText(tip, true);
+    }
+    m_btnHomepage->LoadIconPair(134, 0);
+    m_btnHomepage->ShiftStateColor(IB_COLOR_BK_HOT, 50, true);
+    m_btnHomepage->SetHoverBorder(true, true);
+    SetHomepageUrl(HomepageUrl());
+
+    m_checkCompressed->hide();
+    GetDlgItem(kIdBrowseSave)->setFocus();
+}
+
+// false: the two path edits, the check box and the status line show their
+// members; true: the members take the controls' contents.
+void CDiskImageDlg::UpdateData(bool saveAndValidate)
+{
+    if (saveAndValidate) {
+        m_strSavePath = m_editSavePath->text().toStdString();
+        m_strOpenPath = m_editOpenPath->text().toStdString();
+        m_bCompressed = m_checkCompressed->isChecked() ? 1 : 0;
+        m_strStatus = m_status->text().toStdString();
+        return;
+    }
+    m_editSavePath->setText(QString::fromStdString(m_strSavePath));
+    m_editOpenPath->setText(QString::fromStdString(m_strOpenPath));
+    m_checkCompressed->setChecked(m_bCompressed != 0);
+    m_status->setText(QString::fromStdString(m_strStatus));
+}

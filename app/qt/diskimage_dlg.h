@@ -1,0 +1,96 @@
+// The main dialog: the Read and Write groups, the status line, the progress
+// bar and the three image buttons.  It is also the job context through which
+// the read and write jobs, on their worker thread, drive it.
+//
+// Invariant: m_jobAlive is true from a job's launch until its worker has
+// ended; while it is true no second job starts and the dialog does not close.
+#pragma once
+
+#include "app/qt/file_dialog.h"
+#include "jobs/job_context.h"
+
+#include <QDialog>
+#include <QString>
+#include <map>
+#include <optional>
+#include <thread>
+
+class CImageButton;
+class CShadedProgressCtrl;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+class CDiskImageDlg : public QDialog, public CJobContext {
+    Q_OBJECT
+public:
+    explicit CDiskImageDlg(QWidget* parent = nullptr);
+    ~CDiskImageDlg() override;
+
+    // The control with that number, or nullptr.
+    QWidget* GetDlgItem(int controlId) const;
+
+    // The address the Homepage button opens.
+    void SetHomepageUrl(const QString& url);
+
+    // Tests answer the file dialogs through this seam.
+    void SetFileDialogRunner(FileDialogRunner runner);
+
+    // True from a job's launch until its worker has ended.
+    bool IsJobAlive() const { return m_jobAlive; }
+
+    // Job context, callable from the worker thread; each returns once its
+    // effect is in place.
+    void SetStatus(const std::string& text) override;
+    void SetTitle(const std::string& text) override;
+    void SetProgressRange(int low, int high) override;
+    void SetProgressPos(int position) override;
+    void SetBusy(bool on) override;
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+    void EnableControl(int controlId, bool on) override;
+    void SetJobButton(JobKind kind, JobButtonState state) override;
+
+    void done(int result) override;
+
+signals:
+    // A job's worker has ended and the dialog is idle again.
+    void jobFinished();
+
+private:
+    // Construction and data exchange.
+    void CreateControls();
+    QWidget* CreateControl(const struct DialogControl& control);
+    void OnInitDialog();
+    void UpdateData(bool saveAndValidate);
+
+    // Commands.
+    void OnBrowseSave();
+    void OnBrowseOpen();
+    void OnStart();
+    void OnWrite();
+    QString AskForPath(const char* filter);
+    void SetBrowseControlsEnabled(bool on);
+    void LaunchJob(JobKind kind);
+    void OnJobFinished();
+
+    // Runs f on the dialog's thread and returns once it has run.
+    template <typename F>
+    void OnGuiThread(F&& f);
+    void ShowOwnerlessOnGuiThread(const QString& text, const QString& caption);
+
+    std::string m_strStatus;
+    std::map<int, QWidget*> m_controls;
+    QLineEdit* m_editSavePath = nullptr;
+    QLineEdit* m_editOpenPath = nullptr;
+    QCheckBox* m_checkCompressed = nullptr;
+    QLabel* m_status = nullptr;
+    CImageButton* m_btnStart = nullptr;
+    CImageButton* m_btnWrite = nullptr;
+    CImageButton* m_btnHomepage = nullptr;
+    CShadedProgressCtrl* m_progress = nullptr;
+
+    FileDialogRunner m_fileDialogRunner;
+    std::thread m_worker;
+    bool m_jobAlive = false;
+    std::optional<int> m_pendingClose;
+};

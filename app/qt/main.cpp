@@ -1,0 +1,8 @@
+// mirvel: the dialog that reads floppies into images and writes them back.
+#include "app/qt/diskimage_app.h"
+
+int main(int argc, char** argv)
+{
+    CDiskImageApp app(argc, argv);
+    return app.InitInstance();
+}
