@@ -5,6 +5,7 @@
 #include "image/compressed_image.h"
 #include "image/partial_file.h"
 #include "image/temp_image.h"
+#include "jobs/disk_steps.h"
 #include "jobs/progress_text.h"
 
 #include <cerrno>
@@ -31,7 +32,7 @@ public:
         for (int n = 0; n < kSectorsPerDisk; ++n) {
             if (m_context.m_bRunning == 0)
                 return CancelEnding();
-            if (!ReadOneSector(n))
+            if (!ReadDiskSector(m_sector, n))
                 return FailureEnding();
             if (!AppendSector())
                 return WriteFailureEnding();
@@ -39,7 +40,7 @@ public:
             if (m_sectorsDone % kSectorsPerTrack == 0) {
                 if (m_context.m_bRunning == 0)
                     return CancelEnding();
-                ReportTrackDone();
+                ReportTrackDone(m_context, ReadingStatusText(m_sectorsDone), m_sectorsDone);
             }
         }
         if (!CloseTarget())
@@ -70,18 +71,6 @@ private:
         return m_target != nullptr;
     }
 
-    bool ReadOneSector(int n)
-    {
-        const CHSAddress address = SectorToCHS(n);
-        if (ReadSector(m_sector, static_cast<std::uint16_t>(address.cylinder),
-                       static_cast<std::uint16_t>(address.sector),
-                       static_cast<std::uint16_t>(address.head)) == 1)
-            return false;
-        if (g_bWin9x != 0)
-            ResetDrive();
-        return true;
-    }
-
     bool AppendSector()
     {
         const bool written = std::fwrite(m_sector, 1, kBytesPerSector, m_target) == kBytesPerSector &&
@@ -99,13 +88,6 @@ private:
         if (result != 0)
             m_writeError = errno;
         return result == 0;
-    }
-
-    void ReportTrackDone()
-    {
-        m_context.SetStatus(ReadingStatusText(m_sectorsDone));
-        m_context.SetProgressPos(m_sectorsDone);
-        m_context.SetTitle(ProgressTitleText(m_sectorsDone));
     }
 
     JobOutcome NormalEnding(JobOutcome outcome)

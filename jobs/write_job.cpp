@@ -4,6 +4,7 @@
 #include "disk/sector_layer.h"
 #include "image/compressed_image.h"
 #include "jobs/control_ids.h"
+#include "jobs/disk_steps.h"
 #include "jobs/progress_text.h"
 
 #include <cerrno>
@@ -48,13 +49,13 @@ public:
                 return ImageReadFailureEnding();
             if (m_context.m_bRunning == 0)
                 return CancelEnding();
-            if (!WriteOneSector(n))
+            if (!WriteDiskSector(m_sector, n))
                 return FailureEnding();
             ++m_sectorsDone;
             if (m_sectorsDone % kSectorsPerTrack == 0) {
                 if (m_context.m_bRunning == 0)
                     return CancelEnding();
-                ReportTrackDone();
+                ReportTrackDone(m_context, WritingStatusText(m_sectorsDone), m_sectorsDone);
             }
         }
         // Buffered sectors must be on the medium before the write is called
@@ -111,25 +112,6 @@ private:
             return true;
         m_readError = errno != 0 ? errno : EIO;
         return false;
-    }
-
-    bool WriteOneSector(int n)
-    {
-        const CHSAddress address = SectorToCHS(n);
-        if (WriteSector(m_sector, static_cast<std::uint16_t>(address.cylinder),
-                        static_cast<std::uint16_t>(address.sector),
-                        static_cast<std::uint16_t>(address.head)) == 1)
-            return false;
-        if (g_bWin9x != 0)
-            ResetDrive();
-        return true;
-    }
-
-    void ReportTrackDone()
-    {
-        m_context.SetStatus(WritingStatusText(m_sectorsDone));
-        m_context.SetProgressPos(m_sectorsDone);
-        m_context.SetTitle(ProgressTitleText(m_sectorsDone));
     }
 
     void CloseImage()

@@ -50,20 +50,20 @@ void CDiskImageDlg::OnBrowseOpen()
 void CDiskImageDlg::OnStart()
 {
     UpdateData(true);
-    if (m_strSavePath.empty()) {
-        ShowMessage("Please Select a path first!", "Error");
-        return;
-    }
-    if (m_bRunning != 0 || m_jobAlive) {
-        m_bRunning = 0;
-        return;
-    }
-    LaunchJob(JobKind::Read);
+    OnJobButton(JobKind::Read, m_strSavePath);
 }
 
 void CDiskImageDlg::OnWrite()
 {
-    if (m_strOpenPath.empty()) {
+    OnJobButton(JobKind::Write, m_strOpenPath);
+}
+
+// An empty path only shows a message; while a job is alive (also after an
+// earlier Cancel) a click asks it to stop and starts nothing; otherwise the
+// click launches the kind's job.
+void CDiskImageDlg::OnJobButton(JobKind kind, const std::string& path)
+{
+    if (path.empty()) {
         ShowMessage("Please Select a path first!", "Error");
         return;
     }
@@ -71,7 +71,7 @@ void CDiskImageDlg::OnWrite()
         m_bRunning = 0;
         return;
     }
-    LaunchJob(JobKind::Write);
+    LaunchJob(kind);
 }
 
 // Disables the kind's lock set, makes its button "Cancel", raises the

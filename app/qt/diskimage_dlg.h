@@ -68,6 +68,7 @@ private:
     void OnBrowseOpen();
     void OnStart();
     void OnWrite();
+    void OnJobButton(JobKind kind, const std::string& path);
     QString AskForPath(const char* filter);
     void SetBrowseControlsEnabled(bool on);
     void LaunchJob(JobKind kind);
