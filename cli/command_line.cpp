@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "disk/sector_layer.h"
+
 namespace {
 CliParseResult Failure(std::string error)
 {
@@ -69,24 +71,26 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
     return CliParseResult{true, command, {}};
 }
 
-const char* HelpText()
+std::string HelpText()
 {
-    return "Usage: mirvel-cli read [--drive PATH] IMAGE\n"
-           "       mirvel-cli write [--drive PATH] IMAGE\n"
-           "       mirvel-cli --help\n"
-           "\n"
-           "Reads a whole 1.44 MB floppy disk, sector by sector, into an image file,\n"
-           "or writes an image file back onto the whole disk.\n"
-           "\n"
-           "  read IMAGE     read the disk into IMAGE; the name chooses the kind:\n"
-           "                 *.cim a compressed image (bzip2 and a \"CIM\" trailer),\n"
-           "                 *.exe a self-extracting program (needs SFX.exe in the\n"
-           "                 current directory), any other name a raw image (.img)\n"
-           "  write IMAGE    write IMAGE onto the disk, replacing all it holds; a\n"
-           "                 raw or compressed image, told apart by its content\n"
-           "  --drive PATH   the drive to use: a floppy device, or a regular\n"
-           "                 1,474,560-byte file standing in for a drive\n"
-           "                 (default: $MIRVEL_DRIVE when set, else /dev/fd0)\n"
+    return std::string("Usage: mirvel-cli read [--drive PATH] IMAGE\n"
+                       "       mirvel-cli write [--drive PATH] IMAGE\n"
+                       "       mirvel-cli --help\n"
+                       "\n"
+                       "Reads a whole 1.44 MB floppy disk, sector by sector, into an image file,\n"
+                       "or writes an image file back onto the whole disk.\n"
+                       "\n"
+                       "  read IMAGE     read the disk into IMAGE; the name chooses the kind:\n"
+                       "                 *.cim a compressed image (bzip2 and a \"CIM\" trailer),\n"
+                       "                 *.exe a self-extracting program (needs SFX.exe in the\n"
+                       "                 current directory), any other name a raw image (.img)\n"
+                       "  write IMAGE    write IMAGE onto the disk, replacing all it holds; a\n"
+                       "                 raw or compressed image, told apart by its content\n"
+                       "  --drive PATH   the drive to use: a floppy device or volume, or a\n"
+                       "                 regular 1,474,560-byte file standing in for a drive\n"
+                       "                 (default: $MIRVEL_DRIVE when set, else ") +
+           DefaultDrivePath() +
+           ")\n"
            "  -h, --help     show this help\n"
            "\n"
            "Progress goes to standard output, messages to standard error as\n"

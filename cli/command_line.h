@@ -21,5 +21,5 @@ struct CliParseResult {
 // Parses the arguments after the program name.
 CliParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The text of --help.
-const char* HelpText();
+// The text of --help, naming this platform's default drive.
+std::string HelpText();

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     if (!parsed.ok)
         return UsageError(parsed.error);
     if (parsed.command.action == CliAction::Help) {
-        std::fputs(HelpText(), stdout);
+        std::fputs(HelpText().c_str(), stdout);
         return kExitDone;
     }
     return RunJob(parsed.command, ProgramName(argc > 0 ? argv[0] : nullptr));

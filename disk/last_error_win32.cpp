@@ -1,7 +1,24 @@
+// The system error report on Windows: the system's own text for the calling
+// thread's last-error code, from FormatMessageA.
+
 #include "disk/ownerless_message.h"
 #include "disk/sector_layer.h"
 
+#include <string>
 #include <windows.h>
+
+namespace {
+// The system's texts end in a line break, which a message box does not show
+// and a console line must not repeat.
+std::string WithoutTrailingLineBreaks(const char* text)
+{
+    std::string trimmed(text);
+    while (!trimmed.empty() &&
+           (trimmed.back() == '\r' || trimmed.back() == '\n' || trimmed.back() == ' '))
+        trimmed.pop_back();
+    return trimmed;
+}
+}  // namespace
 
 void ShowLastError()
 {
@@ -12,6 +29,7 @@ void ShowLastError()
         nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<LPSTR>(&text), 0, nullptr);
     if (length == 0 || text == nullptr)
         return;
-    ShowOwnerlessMessage(text, kSystemErrorCaption);
+    const std::string message = WithoutTrailingLineBreaks(text);
     LocalFree(text);
+    ShowOwnerlessMessage(message, kSystemErrorCaption);
 }

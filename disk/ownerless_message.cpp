@@ -6,13 +6,13 @@
 namespace {
 std::mutex g_sinkMutex;
 OwnerlessMessageSink g_sink;
+}  // namespace
 
-void PrintToStandardError(const std::string& text, const std::string& caption)
+void PrintOwnerlessMessage(const std::string& text, const std::string& caption)
 {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
 }
-}  // namespace
 
 void SetOwnerlessMessageSink(OwnerlessMessageSink sink)
 {
@@ -30,5 +30,5 @@ void ShowOwnerlessMessage(const std::string& text, const std::string& caption)
     if (sink)
         sink(text, caption);
     else
-        PrintToStandardError(text, caption);
+        ShowPlatformOwnerlessMessage(text, caption);
 }

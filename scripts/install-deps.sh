@@ -18,3 +18,9 @@ if [ -n "$missing" ]; then
     # shellcheck disable=SC2086
     apt-get install -y --no-install-recommends $missing
 fi
+
+# The Windows cross-build and its tests under Wine; MIRVEL_SKIP_WINDOWS=1
+# leaves them out for a quick local run.
+if [ "${MIRVEL_SKIP_WINDOWS:-0}" != 1 ]; then
+    "$(dirname "$0")/install-windows-deps.sh"
+fi

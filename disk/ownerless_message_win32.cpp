@@ -1,0 +1,25 @@
+// On Windows a windowed program shows the message in a box that no window
+// owns, so that its dialog stays usable meanwhile; a console program prints
+// it, since nobody may be there to dismiss a box.
+#include "disk/ownerless_message.h"
+
+#include <windows.h>
+
+namespace {
+// True for a program linked for the Windows GUI subsystem.
+bool IsWindowedProgram()
+{
+    const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
+    const auto* dosHeader = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* ntHeaders = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dosHeader->e_lfanew);
+    return ntHeaders->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
+}
+}  // namespace
+
+void ShowPlatformOwnerlessMessage(const std::string& text, const std::string& caption)
+{
+    if (IsWindowedProgram())
+        MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+    else
+        PrintOwnerlessMessage(text, caption);
+}

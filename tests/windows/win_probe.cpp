@@ -1,0 +1,89 @@
+// A small Windows program that the Wine tests run to reach parts of the
+// sector layer that mirvel-cli cannot reach from its command line.
+//
+//   platform         print what DetectPlatform decided, and the pointer size
+//   win9x            force the Windows 9x backend, try a read, a write and a
+//                    reset of sector (0, 0, 1), and print the results
+//   show-error CODE  set the last-error code and run ShowLastError
+//   message CODE     print the system's own text for CODE on one line
+//
+// Built twice: as a console program and as a windowed one.
+
+#include "disk/sector_layer.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+int Usage()
+{
+    std::fprintf(stderr, "usage: mirvel-win-probe platform | win9x | show-error CODE | message CODE\n");
+    return 2;
+}
+
+int PrintPlatform()
+{
+    DetectPlatform();
+    std::printf("platform g_bWin9x=%d bits=%d\n", g_bWin9x, static_cast<int>(sizeof(void*) * 8));
+    return 0;
+}
+
+int TryWin9xBackend()
+{
+    g_bWin9x = 1;
+    std::uint8_t buffer[512];
+    std::memset(buffer, 0xA5, sizeof buffer);
+    const int readResult = ReadSector(buffer, 0, 1, 0);
+    const bool untouched =
+        std::all_of(buffer, buffer + sizeof buffer, [](std::uint8_t b) { return b == 0xA5; });
+    const int writeResult = WriteSector(buffer, 0, 1, 0);
+    ResetDrive();
+    std::printf("win9x read=%d write=%d buffer=%s\n", readResult, writeResult,
+                untouched ? "untouched" : "changed");
+    return 0;
+}
+
+int ShowErrorFor(DWORD code)
+{
+    SetLastError(code);
+    ShowLastError();
+    std::printf("show-error returned\n");
+    return 0;
+}
+
+int PrintMessageFor(DWORD code)
+{
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM,
+        nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    if (length == 0 || text == nullptr)
+        return 1;
+    std::string line(text);
+    LocalFree(text);
+    line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               line.end());
+    std::printf("%s\n", line.c_str());
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (argc == 2 && command == "platform")
+        return PrintPlatform();
+    if (argc == 2 && command == "win9x")
+        return TryWin9xBackend();
+    if (argc == 3 && (command == "show-error" || command == "message")) {
+        const DWORD code = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 0));
+        return command == "show-error" ? ShowErrorFor(code) : PrintMessageFor(code);
+    }
+    return Usage();
+}

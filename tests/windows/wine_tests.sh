@@ -1,0 +1,131 @@
+#!/bin/sh
+# Runs the Windows programs of one architecture under Wine as a user would,
+# one line per case, checking the exit status, the output and the files.
+# Drive A: is a link named a:: in the prefix's dosdevices that points at a
+# file of this test; no case ever reaches a physical drive.
+#
+# Usage: wine_tests.sh BIN_DIR BITS   (BITS is 32 or 64)
+BIN=${1:?usage: wine_tests.sh BIN_DIR BITS}
+BITS=${2:?usage: wine_tests.sh BIN_DIR BITS}
+. "$(dirname "$0")/wine_env.sh"
+
+CLI="$BIN/mirvel-cli.exe"
+PROBE="$BIN/mirvel-win-probe.exe"
+PROBE_GUI="$BIN/mirvel-win-probe-gui.exe"
+for program in "$CLI" "$PROBE" "$PROBE_GUI"; do
+    if [ ! -f "$program" ]; then
+        echo "FAIL: $program is missing; build it with scripts/build-windows.sh"
+        exit 1
+    fi
+done
+
+work=$(mktemp -d) || exit 1
+dosdevices="$WINEPREFIX/dosdevices"
+trap 'remove_drive_links; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect STATUS PROGRAM ARGS...: runs PROGRAM under Wine in the work
+# directory, output to out and err.
+expect() {
+    want=$1; shift
+    timeout 300 wine "$@" >out 2>err
+    got=$?
+    [ "$got" -eq "$want" ] || fail "exit $got, wanted $want: $*"
+}
+stdout_has() { grep -qF -- "$1" out || fail "stdout lacks '$1'"; }
+stderr_has() { grep -qF -- "$1" err || fail "stderr lacks '$1'"; }
+stderr_lacks() { grep -qF -- "$1" err && fail "stderr has '$1'"; }
+# stderr_is TEXT: standard error is exactly one line, TEXT.
+stderr_is() { printf '%s\r\n' "$1" | cmp -s - err || fail "stderr is not just '$1': $(cat err)"; }
+same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+
+# link_drive LETTER FILE: drive LETTER's device is FILE of this test.
+link_drive() {
+    remove_drive_links
+    ln -s "$work/$2" "$dosdevices/$1::"
+    [ "$(readlink "$dosdevices/$1::")" = "$work/$2" ] || {
+        echo "FAIL: cannot point drive $1: at $2"
+        exit 1
+    }
+}
+
+# system_text CODE: the system's own text for an error code.
+system_text() {
+    timeout 300 wine "$PROBE" message "$1" | tr -d '\r'
+}
+
+head -c 1474560 /dev/urandom >drive
+head -c 1474560 /dev/urandom >other-drive
+head -c 20480 drive >short-drive
+cp drive drive.before
+
+# The programs really run, and as BITS-bit programs: Wine may end silently
+# with status 0 when it cannot start one.
+expect 0 "$PROBE" platform;        stdout_has "platform g_bWin9x=0 bits=$BITS"
+expect 0 "$CLI" --help;            stdout_has "Usage: mirvel-cli read"
+stdout_has 'else \\.\A:)'
+cp "$PROBE" "$win98_probe"
+expect 0 "$win98_probe" platform;  stdout_has "platform g_bWin9x=1 bits=$BITS"
+
+# Reading drive A:, byte for byte.
+link_drive a drive
+expect 0 "$CLI" read a.img
+same drive a.img
+stdout_has "Reseting Drive."
+stdout_has "Reading Floppy [   9 KB   0%]"
+stdout_has "Reading Floppy [1440 KB 100%]"
+stderr_has "Done: Image creation successful."
+
+# Another drive letter through --drive.
+link_drive b other-drive
+expect 0 "$CLI" read --drive '\\.\B:' b.img
+same other-drive b.img
+
+# A drive that ends at sector 40: the sectors before it are kept, and the
+# short transfer is an error, never a sector of stale bytes.
+end_of_file=$(system_text 38)
+[ -n "$end_of_file" ] || fail "no system text for ERROR_HANDLE_EOF"
+link_drive a short-drive
+expect 1 "$CLI" read short.img
+stderr_has "Ooops!!! An Error: $end_of_file"
+stderr_lacks "Image creation successful"
+same short-drive short.img
+
+# No drive A: at all: the system's own text for the failed open.
+not_found=$(system_text 2)
+[ -n "$not_found" ] || fail "no system text for ERROR_FILE_NOT_FOUND"
+remove_drive_links
+expect 1 "$CLI" read none.img
+stderr_is "Ooops!!! An Error: $not_found"
+
+# ShowLastError in a console program prints one line and waits on nothing;
+# a code without a system text shows nothing.
+expect 0 "$PROBE" show-error 2;           stderr_is "Ooops!!! An Error: $not_found"
+expect 0 "$PROBE" show-error 0x20001234;  stdout_has "show-error returned"
+[ -s err ] && fail "a code without text was shown: $(cat err)"
+
+# In a windowed program it is an ownerless box (no owner window, OK button,
+# information icon), and nothing on stderr; Wine's relay trace shows the
+# call, and without a display the box returns at once.
+WINEDEBUG=-all,+relay
+expect 0 "$PROBE_GUI" show-error 2
+WINEDEBUG=-all
+stdout_has "show-error returned"
+grep -F 'Call user32.MessageBoxA(00000000,' err | grep -F "\"$not_found\"," |
+    grep -qF '"Ooops!!! An Error",00000040)' || fail "no ownerless MessageBoxA in: $(grep -F MessageBoxA err)"
+stderr_lacks "Ooops!!! An Error: "
+
+# The Windows 9x backend where VWIN32 does not exist: every transfer fails
+# cleanly, and drive A: is not touched.
+link_drive a drive
+expect 0 "$PROBE" win9x;           stdout_has "win9x read=1 write=1 buffer=untouched"
+same drive.before drive
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures case(s) failed"
+    exit 1
+fi
+echo "all cases passed ($BITS-bit)"
