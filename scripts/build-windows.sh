@@ -84,7 +84,8 @@ build_programs() {
     cmake -S "$root" -B "$build" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-win$arch.cmake" \
         -DMIRVEL_WINDOWS_DEPS="$build/bzip2" \
-        -DMIRVEL_BUILD_TESTS=OFF
+        -DMIRVEL_BUILD_TESTS=OFF \
+        -DMIRVEL_BUILD_GUI=OFF
     cmake --build "$build" -j 2
 }
 

@@ -10,9 +10,10 @@ BITS=${2:?usage: wine_tests.sh BIN_DIR BITS}
 . "$(dirname "$0")/wine_env.sh"
 
 CLI="$BIN/mirvel-cli.exe"
+SFX="$BIN/SFX.exe"
 PROBE="$BIN/mirvel-win-probe.exe"
 PROBE_GUI="$BIN/mirvel-win-probe-gui.exe"
-for program in "$CLI" "$PROBE" "$PROBE_GUI"; do
+for program in "$CLI" "$SFX" "$PROBE" "$PROBE_GUI"; do
     if [ ! -f "$program" ]; then
         echo "FAIL: $program is missing; build it with scripts/build-windows.sh"
         exit 1
@@ -41,6 +42,8 @@ stderr_lacks() { grep -qF -- "$1" err && fail "stderr has '$1'"; }
 # stderr_is TEXT: standard error is exactly one line, TEXT.
 stderr_is() { printf '%s\r\n' "$1" | cmp -s - err || fail "stderr is not just '$1': $(cat err)"; }
 same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+# blank NAME: a fresh drive of zeros standing in for an empty disk.
+blank() { head -c 1474560 /dev/zero >"$1"; }
 
 # link_drive LETTER FILE: drive LETTER's device is FILE of this test.
 link_drive() {
@@ -61,6 +64,9 @@ head -c 1474560 /dev/urandom >drive
 head -c 1474560 /dev/urandom >other-drive
 head -c 20480 drive >short-drive
 cp drive drive.before
+blank untouched
+# What libbzip2 makes of the drive with the settings of a compressed image.
+{ bzip2 -9 -c drive; printf CIM; } >reference.cim
 
 # The programs really run, and as BITS-bit programs: Wine may end silently
 # with status 0 when it cannot start one.
@@ -79,6 +85,37 @@ stdout_has "Reading Floppy [   9 KB   0%]"
 stdout_has "Reading Floppy [1440 KB 100%]"
 stderr_has "Done: Image creation successful."
 
+# A compressed image is the same bytes that libbzip2 makes on Linux, and a
+# self-extracting image is SFX.exe from the current directory with it.
+expect 0 "$CLI" read a.cim
+same reference.cim a.cim
+cp "$SFX" SFX.exe
+expect 0 "$CLI" read disk.exe
+stderr_has "Done: Image creation successful."
+cmp -s -n "$(stat -c %s SFX.exe)" SFX.exe disk.exe || fail "disk.exe does not start with SFX.exe"
+
+# Writing each kind of image back onto drive A:.
+for image in a.img a.cim; do
+    blank written; link_drive a written
+    expect 0 "$CLI" write "$image"
+    stdout_has "Writing Floppy [1440 KB 100%]"
+    stderr_has "Done!: Image Writting Completed"
+    same drive written
+done
+expect 0 ./disk.exe --extract extracted.img
+same drive extracted.img
+blank written; link_drive a written
+expect 0 ./disk.exe --yes
+stderr_has "Done!: Image Writting Completed"
+same drive written
+
+# A write to a missing drive A: reports the failed open.
+not_found=$(system_text 2)
+[ -n "$not_found" ] || fail "no system text for ERROR_FILE_NOT_FOUND"
+remove_drive_links
+expect 1 "$CLI" write a.img
+stderr_is "Ooops!!! An Error: $not_found"
+
 # Another drive letter through --drive.
 link_drive b other-drive
 expect 0 "$CLI" read --drive '\\.\B:' b.img
@@ -95,8 +132,6 @@ stderr_lacks "Image creation successful"
 same short-drive short.img
 
 # No drive A: at all: the system's own text for the failed open.
-not_found=$(system_text 2)
-[ -n "$not_found" ] || fail "no system text for ERROR_FILE_NOT_FOUND"
 remove_drive_links
 expect 1 "$CLI" read none.img
 stderr_is "Ooops!!! An Error: $not_found"
