@@ -3,6 +3,7 @@
 #   wine_prefix.sh setup    creates it once (later runs reuse it)
 #   wine_prefix.sh cleanup  stops its wineserver
 set -eu
+# shellcheck source=tests/windows/wine_env.sh
 . "$(dirname "$0")/wine_env.sh"
 
 setup() {

@@ -7,6 +7,7 @@
 # Usage: wine_tests.sh BIN_DIR BITS   (BITS is 32 or 64)
 BIN=${1:?usage: wine_tests.sh BIN_DIR BITS}
 BITS=${2:?usage: wine_tests.sh BIN_DIR BITS}
+# shellcheck source=tests/windows/wine_env.sh
 . "$(dirname "$0")/wine_env.sh"
 
 CLI="$BIN/mirvel-cli.exe"
@@ -145,9 +146,9 @@ expect 0 "$PROBE" show-error 0x20001234;  stdout_has "show-error returned"
 # In a windowed program it is an ownerless box (no owner window, OK button,
 # information icon), and nothing on stderr; Wine's relay trace shows the
 # call, and without a display the box returns at once.
-WINEDEBUG=-all,+relay
+export WINEDEBUG=-all,+relay
 expect 0 "$PROBE_GUI" show-error 2
-WINEDEBUG=-all
+export WINEDEBUG=-all
 stdout_has "show-error returned"
 grep -F 'Call user32.MessageBoxA(00000000,' err | grep -F "\"$not_found\"," |
     grep -qF '"Ooops!!! An Error",00000040)' || fail "no ownerless MessageBoxA in: $(grep -F MessageBoxA err)"
