@@ -1,6 +1,7 @@
-// The temporary raw image "tmp.$$$" that holds a disk between reading and
-// compressing, and between unpacking and writing.  The read and write jobs
-// share it by name; only one job runs at a time.
+// Temporary files in a place only this user can reach, above all the raw
+// image "tmp.$$$" that holds a disk between reading and compressing, and
+// between unpacking and writing.  The read and write jobs share it by name;
+// only one job runs at a time.
 #pragma once
 
 #include <string>

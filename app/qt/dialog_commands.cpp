@@ -26,8 +26,7 @@ void CDiskImageDlg::SetBrowseControlsEnabled(bool on)
 QString CDiskImageDlg::AskForPath(const char* filter)
 {
     SetBrowseControlsEnabled(false);
-    const QString path = m_fileDialogRunner(FileDialogRequest{filter, "img", this});
-    return path;
+    return m_fileDialogRunner(FileDialogRequest{filter, "img", this});
 }
 
 void CDiskImageDlg::OnBrowseSave()
