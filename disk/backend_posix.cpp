@@ -3,9 +3,14 @@
 // file descriptor that stays open across transfers until ResetDrive.
 //
 // Invariant: g_fd is -1 or an open descriptor of DrivePath(); g_fdWritable
-// tells whether it was opened read-write.  A read-only descriptor is never
-// used for a write.
+// tells whether it was opened read-write, holding the drive's exclusive
+// lock, or read-only, holding a shared lock (disk/drive_lock_posix.h).  A
+// read-only descriptor is never used for a write: writing after reading
+// closes it and opens the drive afresh, so a lock is never upgraded in
+// place and two processes can never wait for each other.
 
+#include "disk/drive_in_use.h"
+#include "disk/drive_lock_posix.h"
 #include "disk/geometry.h"
 #include "disk/posix_last_error.h"
 #include "disk/sector_backend.h"
@@ -27,23 +32,27 @@ namespace {
 int g_fd = -1;
 bool g_fdWritable = false;
 
-int OpenDrive(int accessMode)
+// Opens and locks the drive; a drive that another program holds fails with
+// EWOULDBLOCK.
+int OpenDrive(int accessMode, DriveLockKind lock)
 {
     int fd;
     do
         fd = open(DrivePath().c_str(), accessMode | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && !LockDrive(fd, lock)) {
+        close(fd);
+        errno = EWOULDBLOCK;
+        return -1;
+    }
     return fd;
-}
-
-bool IsRefusedForWriting(int error)
-{
-    return error == EROFS || error == EACCES || error == EPERM;
 }
 
 void RecordOpenFailure(int error)
 {
-    if (error == EROFS)
+    if (error == EWOULDBLOCK)
+        RecordDiskErrorText(DriveInUseText(DrivePath()));
+    else if (error == EROFS)
         RecordDiskErrorText(std::string(std::strerror(error)) + ": the disk is write-protected.");
     else
         RecordDiskErrno(error);
@@ -57,16 +66,14 @@ void CloseDrive()
     g_fdWritable = false;
 }
 
-// Opens the drive read-write, or read-only when writing is refused, so that a
-// write-protected disk can still be read.
+// Reading needs only a read-only descriptor, which a write-protected disk
+// also gives, and shares the drive with other readers.
 bool EnsureOpenForReading()
 {
     if (g_fd >= 0)
         return true;
-    g_fd = OpenDrive(O_RDWR);
-    g_fdWritable = g_fd >= 0;
-    if (g_fd < 0 && IsRefusedForWriting(errno))
-        g_fd = OpenDrive(O_RDONLY);
+    g_fd = OpenDrive(O_RDONLY, DriveLockKind::Shared);
+    g_fdWritable = false;
     if (g_fd < 0) {
         RecordOpenFailure(errno);
         return false;
@@ -79,7 +86,7 @@ bool EnsureOpenForWriting()
     if (g_fd >= 0 && g_fdWritable)
         return true;
     CloseDrive();
-    g_fd = OpenDrive(O_RDWR);
+    g_fd = OpenDrive(O_RDWR, DriveLockKind::Exclusive);
     if (g_fd < 0) {
         RecordOpenFailure(errno);
         return false;

@@ -33,6 +33,11 @@ void ResetDrive()
     ActiveBackend().reset();
 }
 
+void ReleaseDrive()
+{
+    ActiveBackend().release();
+}
+
 void SetDrivePath(const std::string& path)
 {
     ActiveBackend().release();

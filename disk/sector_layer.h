@@ -32,6 +32,11 @@ int FlushDrive();
 // The outcome is not reported.
 void ResetDrive();
 
+// Closes the drive, letting other programs at it; the next transfer opens it
+// afresh.  Front ends call it when a job has ended, so that an idle program
+// never keeps a drive locked.
+void ReleaseDrive();
+
 // Decides which backend the layer uses and stores the answer in g_bWin9x.
 void DetectPlatform();
 

@@ -144,7 +144,10 @@ private:
 
 JobOutcome RunReadJob(CJobContext& context)
 {
-    return ReadJob(context).Run();
+    const JobOutcome outcome = ReadJob(context).Run();
+    // An idle program keeps no drive open, so none stays locked.
+    ReleaseDrive();
+    return outcome;
 }
 
 unsigned ReadDiskThreadProc(CJobContext* context)

@@ -166,7 +166,10 @@ private:
 
 JobOutcome RunWriteJob(CJobContext& context)
 {
-    return WriteJob(context).Run();
+    const JobOutcome outcome = WriteJob(context).Run();
+    // An idle program keeps no drive open, so none stays locked.
+    ReleaseDrive();
+    return outcome;
 }
 
 unsigned WriteDiskThreadProc(CJobContext* context)

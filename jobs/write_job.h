@@ -7,7 +7,8 @@
 // Runs the whole job on the calling thread and reports how it ended.  The
 // image is m_strOpenPath, raw or compressed as its content shows.  The
 // caller has disabled the write lock set, made the Write button busy and set
-// m_bRunning to 1; every ending restores the context to idle.
+// m_bRunning to 1; every ending restores the context to idle and releases
+// the drive (ReleaseDrive).
 JobOutcome RunWriteJob(CJobContext& context);
 
 // Worker-thread entry point; returns 1.

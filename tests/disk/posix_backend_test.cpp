@@ -2,6 +2,7 @@
 #include "disk/ownerless_message.h"
 #include "disk/posix_last_error.h"
 #include "disk/sector_layer.h"
+#include "tests/support/drive_lock_probe.h"
 #include "tests/support/virtual_drive.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -174,6 +177,81 @@ TEST(PosixBackend, WriteProtectedDriveIsReadButNeverWritten)
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadWholeFile(drive.drivePath()), VirtualDrive::Pattern(kBytesPerDisk));
+}
+
+// Another program holding the drive with `operation`, for as long as it lives.
+class OtherHolder {
+public:
+    OtherHolder(const std::string& path, int operation)
+        : m_fd(operation == 0 ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        if (m_fd >= 0 && flock(m_fd, operation | LOCK_NB) != 0)
+            ADD_FAILURE() << "the holder could not lock the drive";
+    }
+    ~OtherHolder()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+private:
+    int m_fd;
+};
+
+struct BusyDriveCase {
+    const char* name;
+    int otherLock;  // 0: nobody else holds the drive
+    bool readWorks;
+    bool writeWorks;
+};
+
+class PosixBackendOnABusyDrive : public testing::TestWithParam<BusyDriveCase> {};
+
+TEST_P(PosixBackendOnABusyDrive, AnotherProgramsLockDecidesWhatMayRun)
+{
+    const BusyDriveCase& c = GetParam();
+    VirtualDrive drive;
+    const std::string inUse = "The drive " + drive.drivePath() +
+                              " is in use by another program (another Mirvel job, perhaps). "
+                              "Try again when it has finished.";
+    OtherHolder holder(drive.drivePath(), c.otherLock);
+
+    Sector buffer = Filled(0x3C);
+    EXPECT_EQ(ReadNumbered(buffer, 18), c.readWorks ? 0 : 1);
+    if (!c.readWorks) {
+        EXPECT_EQ(buffer, Filled(0x3C));
+        EXPECT_EQ(LastDiskErrorText(), inUse);
+    }
+    const Sector data = Filled(0xE1);
+    EXPECT_EQ(WriteSector(data.data(), 0, 1, 0), c.writeWorks ? 0 : 1);
+    ReleaseDrive();
+    if (!c.writeWorks) {
+        EXPECT_EQ(LastDiskErrorText(), inUse);
+        EXPECT_EQ(ReadWholeFile(drive.drivePath()), VirtualDrive::Pattern(kBytesPerDisk));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, PosixBackendOnABusyDrive,
+    testing::Values(BusyDriveCase{"nobodyElse", 0, true, true},
+                    BusyDriveCase{"anotherReader", LOCK_SH, true, false},
+                    BusyDriveCase{"anotherWriter", LOCK_EX, false, false}),
+    [](const testing::TestParamInfo<BusyDriveCase>& info) { return info.param.name; });
+
+TEST(PosixBackend, TransfersHoldTheDriveUntilItIsReleased)
+{
+    VirtualDrive drive;
+    Sector buffer = Filled(0);
+    ASSERT_EQ(ReadNumbered(buffer, 0), 0);
+    EXPECT_TRUE(OthersCanLock(drive.drivePath(), LOCK_SH)) << "readers share the drive";
+    EXPECT_FALSE(OthersCanLock(drive.drivePath(), LOCK_EX)) << "nobody writes while we read";
+
+    // Writing after reading in one process reopens the drive for itself.
+    ASSERT_EQ(WriteSector(buffer.data(), 0, 1, 0), 0);
+    EXPECT_FALSE(OthersCanLock(drive.drivePath(), LOCK_SH)) << "nobody reads while we write";
+
+    ReleaseDrive();
+    EXPECT_TRUE(OthersCanLock(drive.drivePath(), LOCK_EX));
 }
 
 TEST(ResolveDrivePath, CommandLineThenEnvironmentThenDefault)

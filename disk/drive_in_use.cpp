@@ -1,0 +1,8 @@
+#include "disk/drive_in_use.h"
+
+std::string DriveInUseText(const std::string& drivePath)
+{
+    return "The drive " + drivePath +
+           " is in use by another program (another Mirvel job, perhaps). Try again when it "
+           "has finished.";
+}

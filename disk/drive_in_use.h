@@ -1,0 +1,9 @@
+// What every backend says when another program holds the drive, so that a
+// second job on a busy drive fails with the same clear words everywhere.
+#pragma once
+
+#include <string>
+
+// "The drive PATH is in use by another program ...", one sentence pair
+// without a line break at the end.
+std::string DriveInUseText(const std::string& drivePath);

@@ -1,0 +1,134 @@
+#!/bin/sh
+# Runs mirvel-cli and SFX.exe while a job is busy on its drive: the drive is
+# a regular file made slow by the slow-drive library (LD_PRELOAD), so a job
+# is still in its sector loop when a signal arrives or a second program
+# starts on the same drive.
+# Usage: busy_drive.sh CLI SFX SLOW_DRIVE_LIBRARY
+usage="usage: busy_drive.sh path/to/mirvel-cli path/to/SFX.exe path/to/libmirvel_slow_drive.so"
+CLI=${1:?$usage}
+SFX=${2:?$usage}
+SLOW=${3:?$usage}
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+CLI=$(absolute "$CLI")
+SFX=$(absolute "$SFX")
+SLOW=$(absolute "$SLOW")
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+export TMPDIR="$work"
+unset MIRVEL_DRIVE
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+has() { grep -qF -- "$2" "$work/$1.err" || fail "$1: stderr lacks '$2'"; }
+lacks() { ! grep -qF -- "$2" "$work/$1.err" || fail "$1: stderr has '$2'"; }
+same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+absent() { [ ! -e "$1" ] || fail "$1 should not exist"; }
+
+# slow NAME DRIVE MS_PER_SECTOR PROGRAM ARGS...: starts the program in the
+# background with DRIVE slowed down; its output goes to $work/NAME.out and
+# .err, and $work/NAME.started appears once its first transfer has begun.
+# The program's process id is left in $pid.
+slow() {
+    name=$1 drive=$2 ms=$3
+    shift 3
+    rm -f "$work/$name.started"
+    LD_PRELOAD="$SLOW" MIRVEL_SLOW_DRIVE="$drive" MIRVEL_SLOW_DRIVE_MS="$ms" \
+        MIRVEL_SLOW_DRIVE_MARK="$work/$name.started" \
+        "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    pid=$!
+}
+
+# started NAME: waits (up to 30 s) until NAME's first transfer has begun.
+started() {
+    tries=0
+    while [ ! -e "$work/$1.started" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 600 ]; then
+            fail "$1 never reached its drive"
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+# finished NAME PID STATUS: waits for the program and checks its exit status.
+finished() {
+    wait "$2"
+    got=$?
+    [ "$got" -eq "$3" ] || fail "$1 gave exit $got, wanted $3"
+}
+
+head -c 1474560 /dev/urandom >"$work/drive"
+cp "$work/drive" "$work/original"
+
+# Ctrl-C in the middle of the sector loop: the job stops at its next test,
+# says so and removes the unfinished image.
+slow ctrl-c "$work/drive" 5 "$CLI" read --drive "$work/drive" "$work/ctrl-c.img"
+started ctrl-c && kill -INT "$pid"
+finished ctrl-c "$pid" 130
+has ctrl-c "Alert!: Operation Cancelled."
+absent "$work/ctrl-c.img"
+same "$work/original" "$work/drive"
+
+# One job per drive.  A write while another program reads the same drive
+# fails at once (the reader is still running when it has ended) and touches
+# nothing; the reader's image is the one disk it began with.
+cp "$work/original" "$work/drive"
+head -c 1474560 /dev/urandom >"$work/other.img"
+slow reader "$work/drive" 2 "$CLI" read --drive "$work/drive" "$work/reader.img"
+reader=$pid
+if started reader; then
+    "$CLI" write --drive "$work/drive" "$work/other.img" >"$work/writer.out" 2>"$work/writer.err"
+    status=$?
+    [ "$status" -eq 1 ] || fail "a write on a drive being read gave exit $status, wanted 1"
+    kill -0 "$reader" 2>/dev/null || fail "the write did not fail at once: the read had ended"
+    has writer "Ooops!!! An Error: The drive $work/drive is in use by another program"
+    lacks writer "Image Writting Completed"
+    same "$work/original" "$work/drive"
+fi
+finished reader "$reader" 0
+has reader "Done: Image creation successful."
+same "$work/original" "$work/reader.img"
+
+# A read, and the self-extracting image's write, while a write runs: both
+# fail at once; the write puts its whole image on the disk.
+mkdir "$work/sfx"
+cp "$SFX" "$work/sfx/SFX.exe"
+(cd "$work/sfx" && "$CLI" read --drive "$work/original" disk.exe >/dev/null 2>&1) ||
+    fail "the self-extracting image could not be made"
+slow writer "$work/drive" 2 "$CLI" write --drive "$work/drive" "$work/other.img"
+writer=$pid
+if started writer; then
+    "$CLI" read --drive "$work/drive" "$work/during-write.img" >"$work/reader.out" 2>"$work/reader.err"
+    status=$?
+    [ "$status" -eq 1 ] || fail "a read on a drive being written gave exit $status, wanted 1"
+    has reader "Ooops!!! An Error: The drive $work/drive is in use by another program"
+    lacks reader "Image creation successful."
+    "$work/sfx/disk.exe" --drive "$work/drive" --yes >"$work/stub.out" 2>"$work/stub.err"
+    status=$?
+    [ "$status" -eq 1 ] || fail "the stub's write on a drive being written gave exit $status, wanted 1"
+    has stub "Ooops!!! An Error: The drive $work/drive is in use by another program"
+    kill -0 "$writer" 2>/dev/null || fail "the second jobs did not fail at once: the write had ended"
+fi
+finished writer "$writer" 0
+same "$work/other.img" "$work/drive"
+
+# Two reads of one drive at once share it, and both get the whole disk.
+cp "$work/original" "$work/drive"
+slow first "$work/drive" 1 "$CLI" read --drive "$work/drive" "$work/first.img"
+first=$pid
+started first
+slow second "$work/drive" 1 "$CLI" read --drive "$work/drive" "$work/second.cim"
+second=$pid
+finished first "$first" 0
+finished second "$second" 0
+same "$work/original" "$work/first.img"
+"$CLI" write --drive "$work/other.img" "$work/second.cim" >/dev/null 2>&1 ||
+    fail "the second read's image could not be written back"
+same "$work/original" "$work/other.img"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures case(s) failed"
+    exit 1
+fi
+echo "all cases passed"

@@ -1,0 +1,64 @@
+// Every job ends with the drive released: an idle program keeps no drive
+// open, so another program (another Mirvel, say) finds it free.
+
+#include "disk/geometry.h"
+#include "jobs/read_job.h"
+#include "jobs/write_job.h"
+#include "tests/support/drive_lock_probe.h"
+#include "tests/support/recording_context.h"
+#include "tests/support/virtual_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+
+namespace {
+struct EndingCase {
+    const char* name;
+    JobKind kind;
+    long driveSize;
+    bool cancelAfterFirstTrack;
+    JobOutcome outcome;
+};
+
+class JobsReleaseTheDrive : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(JobsReleaseTheDrive, WhateverTheEnding)
+{
+    const EndingCase& c = GetParam();
+    VirtualDrive drive(c.driveSize);
+    RecordingContext context;
+    bool heldDuringTheJob = false;
+    context.onRecord = [&](const std::string& line) {
+        if (line != "SetProgressPos(18)")
+            return;
+        heldDuringTheJob = !OthersCanLock(drive.drivePath(), LOCK_EX);
+        if (c.cancelAfterFirstTrack)
+            context.m_bRunning = 0;
+    };
+    context.Launch(c.kind);
+    JobOutcome outcome;
+    if (c.kind == JobKind::Read) {
+        context.m_strSavePath = drive.PathFor("disk.img");
+        outcome = RunReadJob(context);
+    } else {
+        context.m_strOpenPath = drive.PathFor("image.img");
+        WriteWholeFile(context.m_strOpenPath, std::vector<std::uint8_t>(kBytesPerDisk, 0x42));
+        outcome = RunWriteJob(context);
+    }
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_TRUE(heldDuringTheJob) << "the drive was not locked while the job ran";
+    EXPECT_TRUE(OthersCanLock(drive.drivePath(), LOCK_EX)) << "the job kept the drive";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, JobsReleaseTheDrive,
+    testing::Values(
+        EndingCase{"readDone", JobKind::Read, kBytesPerDisk, false, JobOutcome::Succeeded},
+        EndingCase{"readFailedAtSector40", JobKind::Read, 40 * 512, false, JobOutcome::Failed},
+        EndingCase{"readCancelled", JobKind::Read, kBytesPerDisk, true, JobOutcome::Cancelled},
+        EndingCase{"writeDone", JobKind::Write, kBytesPerDisk, false, JobOutcome::Succeeded},
+        EndingCase{"writeCancelled", JobKind::Write, kBytesPerDisk, true,
+                   JobOutcome::Cancelled}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+}  // namespace
