@@ -22,10 +22,7 @@ void CDiskImageDlg::OnGuiThread(F&& f)
 
 void CDiskImageDlg::SetStatus(const std::string& text)
 {
-    OnGuiThread([this, text] {
-        m_strStatus = text;
-        UpdateData(false);
-    });
+    OnGuiThread([this, text] { m_commands.SetStatusText(text); });
 }
 
 void CDiskImageDlg::SetTitle(const std::string& text)

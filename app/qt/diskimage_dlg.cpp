@@ -52,8 +52,6 @@ CDiskImageDlg::CDiskImageDlg(QWidget* parent)
 CDiskImageDlg::~CDiskImageDlg()
 {
     SetOwnerlessMessageSink({});
-    if (m_worker.joinable())
-        m_worker.join();
 }
 
 QWidget* CDiskImageDlg::GetDlgItem(int controlId) const
@@ -163,14 +161,14 @@ void CDiskImageDlg::OnInitDialog()
     m_btnStart = static_cast<CImageButton*>(GetDlgItem(kIdStart));
     m_btnWrite = static_cast<CImageButton*>(GetDlgItem(kIdWrite));
     m_btnHomepage = static_cast<CImageButton*>(GetDlgItem(kIdHomepage));
-    UpdateData(false);
+    m_commands.UpdateData(false);
 
     connect(static_cast<QPushButton*>(GetDlgItem(kIdBrowseSave)), &QPushButton::clicked, this,
-            &CDiskImageDlg::OnBrowseSave);
+            [this] { m_commands.OnBrowseSave(); });
     connect(static_cast<QPushButton*>(GetDlgItem(kIdBrowseOpen)), &QPushButton::clicked, this,
-            &CDiskImageDlg::OnBrowseOpen);
-    connect(m_btnStart, &QPushButton::clicked, this, &CDiskImageDlg::OnStart);
-    connect(m_btnWrite, &QPushButton::clicked, this, &CDiskImageDlg::OnWrite);
+            [this] { m_commands.OnBrowseOpen(); });
+    connect(m_btnStart, &QPushButton::clicked, this, [this] { m_commands.OnStart(); });
+    connect(m_btnWrite, &QPushButton::clicked, this, [this] { m_commands.OnWrite(); });
 
     for (auto [button, tip] : {std::pair{m_btnStart, kStartTip}, std::pair{m_btnWrite, kWriteTip}}) {
         button->LoadIconPair(129, IB_OUT_GRAY);
@@ -186,21 +184,4 @@ void CDiskImageDlg::OnInitDialog()
 
     m_checkCompressed->hide();
     GetDlgItem(kIdBrowseSave)->setFocus();
-}
-
-// false: the two path edits, the check box and the status line show their
-// members; true: the members take the controls' contents.
-void CDiskImageDlg::UpdateData(bool saveAndValidate)
-{
-    if (saveAndValidate) {
-        m_strSavePath = m_editSavePath->text().toStdString();
-        m_strOpenPath = m_editOpenPath->text().toStdString();
-        m_bCompressed = m_checkCompressed->isChecked() ? 1 : 0;
-        m_strStatus = m_status->text().toStdString();
-        return;
-    }
-    m_editSavePath->setText(QString::fromStdString(m_strSavePath));
-    m_editOpenPath->setText(QString::fromStdString(m_strOpenPath));
-    m_checkCompressed->setChecked(m_bCompressed != 0);
-    m_status->setText(QString::fromStdString(m_strStatus));
 }

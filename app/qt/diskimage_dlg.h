@@ -1,19 +1,16 @@
-// The main dialog: the Read and Write groups, the status line, the progress
-// bar and the three image buttons.  It is also the job context through which
-// the read and write jobs, on their worker thread, drive it.
-//
-// Invariant: m_jobAlive is true from a job's launch until its worker has
-// ended; while it is true no second job starts and the dialog does not close.
+// The main dialog in Qt: the Read and Write groups, the status line, the
+// progress bar and the three image buttons.  It hosts the shared dialog logic
+// (CDialogCommands) and is the job context through which the read and write
+// jobs, on their worker thread, drive it.
 #pragma once
 
+#include "app/dialog_commands.h"
+#include "app/dialog_host.h"
 #include "app/qt/file_dialog.h"
-#include "jobs/job_context.h"
 
 #include <QDialog>
 #include <QString>
 #include <map>
-#include <optional>
-#include <thread>
 
 class CImageButton;
 class CShadedProgressCtrl;
@@ -21,7 +18,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
-class CDiskImageDlg : public QDialog, public CJobContext {
+class CDiskImageDlg : public QDialog, public CDialogHost {
     Q_OBJECT
 public:
     explicit CDiskImageDlg(QWidget* parent = nullptr);
@@ -37,7 +34,7 @@ public:
     void SetFileDialogRunner(FileDialogRunner runner);
 
     // True from a job's launch until its worker has ended.
-    bool IsJobAlive() const { return m_jobAlive; }
+    bool IsJobAlive() const { return m_commands.IsJobAlive(); }
 
     // Job context, callable from the worker thread; each returns once its
     // effect is in place.
@@ -50,6 +47,15 @@ public:
     void EnableControl(int controlId, bool on) override;
     void SetJobButton(JobKind kind, JobButtonState state) override;
 
+    // Host of the shared logic, on the dialog's thread.
+    FileChoice RunFileDialog(const FileChoiceRequest& request) override;
+    DialogControlValues ReadControlValues() const override;
+    void ShowControlValues(const DialogControlValues& values) override;
+    void FocusControl(int controlId) override;
+    void PostToDialogThread(std::function<void()> task) override;
+    void EndDialog(int result) override;
+    void OnJobEnded() override;
+
     void done(int result) override;
 
 signals:
@@ -61,25 +67,12 @@ private:
     void CreateControls();
     QWidget* CreateControl(const struct DialogControl& control);
     void OnInitDialog();
-    void UpdateData(bool saveAndValidate);
-
-    // Commands.
-    void OnBrowseSave();
-    void OnBrowseOpen();
-    void OnStart();
-    void OnWrite();
-    void OnJobButton(JobKind kind, const std::string& path);
-    QString AskForPath(const char* filter);
-    void SetBrowseControlsEnabled(bool on);
-    void LaunchJob(JobKind kind);
-    void OnJobFinished();
 
     // Runs f on the dialog's thread and returns once it has run.
     template <typename F>
     void OnGuiThread(F&& f);
     void ShowOwnerlessOnGuiThread(const QString& text, const QString& caption);
 
-    std::string m_strStatus;
     std::map<int, QWidget*> m_controls;
     QLineEdit* m_editSavePath = nullptr;
     QLineEdit* m_editOpenPath = nullptr;
@@ -91,7 +84,6 @@ private:
     CShadedProgressCtrl* m_progress = nullptr;
 
     FileDialogRunner m_fileDialogRunner;
-    std::thread m_worker;
-    bool m_jobAlive = false;
-    std::optional<int> m_pendingClose;
+    // Last member: it is destroyed first, while the controls still exist.
+    CDialogCommands m_commands{*this};
 };

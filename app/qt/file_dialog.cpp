@@ -1,9 +1,11 @@
 #include "app/qt/file_dialog.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QStringList>
 
-QString ToolkitFilterOf(const QString& barSeparatedFilter)
+namespace {
+QStringList ToolkitFilterEntries(const QString& barSeparatedFilter)
 {
     const QStringList parts = barSeparatedFilter.split('|');
     QStringList entries;
@@ -14,20 +16,46 @@ QString ToolkitFilterOf(const QString& barSeparatedFilter)
         entries << (parts[i].contains("(" + pattern + ")") ? parts[i]
                                                            : parts[i] + " (" + pattern + ")");
     }
-    return entries.join(";;");
+    return entries;
 }
 
-QString RunSaveFileDialog(const FileDialogRequest& request)
+// "*.cim" of "Compressed Image (*.cim)" gives "cim"; empty for no single
+// extension.
+QString SuffixOfEntry(const QString& entry)
 {
+    const int open = entry.lastIndexOf("(*.");
+    const int close = entry.lastIndexOf(')');
+    if (open < 0 || close < open + 3)
+        return {};
+    const QString suffix = entry.mid(open + 3, close - open - 3);
+    return suffix.contains(QRegularExpression("[*?. ;]")) ? QString() : suffix;
+}
+}  // namespace
+
+QString ToolkitFilterOf(const QString& barSeparatedFilter)
+{
+    return ToolkitFilterEntries(barSeparatedFilter).join(";;");
+}
+
+FileDialogAnswer RunSaveFileDialog(const FileDialogRequest& request)
+{
+    const QStringList entries = ToolkitFilterEntries(request.filter);
     QFileDialog dialog(request.owner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(ToolkitFilterOf(request.filter));
+    dialog.setNameFilters(entries);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    // A bare name takes the extension of the filter chosen, not always the
+    // first one's.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &request](const QString& entry) {
+                         const QString suffix = SuffixOfEntry(entry);
+                         dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
+                     });
     // Choosing an existing file asks nothing: the Write group picks the image
     // to open through this same form.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return {dialog.selectedFiles().constFirst(), int(entries.indexOf(dialog.selectedNameFilter()))};
 }

@@ -14,11 +14,21 @@ struct FileDialogRequest {
     QWidget* owner = nullptr;
 };
 
-// Runs the dialog and returns the chosen path; empty when it was cancelled.
-using FileDialogRunner = std::function<QString(const FileDialogRequest&)>;
+struct FileDialogAnswer {
+    // A bare path answers as if the first filter were still chosen.
+    FileDialogAnswer(QString chosenPath = {}, int chosenFilter = -1)
+        : path(std::move(chosenPath)), filterIndex(chosenFilter)
+    {
+    }
+    QString path;          // empty when the dialog was cancelled
+    int filterIndex = -1;  // the filter entry chosen last (0-based), -1 unknown
+};
+
+// Runs the dialog and returns the person's choice.
+using FileDialogRunner = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 
 // The toolkit's own save dialog.
-QString RunSaveFileDialog(const FileDialogRequest& request);
+FileDialogAnswer RunSaveFileDialog(const FileDialogRequest& request);
 
 // "A (*.a)|*.a|B (*.b)|*.b|" in the toolkit's form, "A (*.a);;B (*.b)".
 QString ToolkitFilterOf(const QString& barSeparatedFilter);

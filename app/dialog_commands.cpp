@@ -1,0 +1,158 @@
+#include "app/dialog_commands.h"
+
+#include "app/file_choice.h"
+#include "jobs/control_ids.h"
+#include "jobs/read_job.h"
+#include "jobs/save_kind.h"
+#include "jobs/write_job.h"
+
+#include <system_error>
+
+CDialogCommands::CDialogCommands(CDialogHost& host) : m_host(host) {}
+
+CDialogCommands::~CDialogCommands()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CDialogCommands::UpdateData(bool saveAndValidate)
+{
+    if (!saveAndValidate) {
+        m_host.ShowControlValues({m_host.m_strSavePath, m_host.m_strOpenPath,
+                                  m_host.m_bCompressed != 0, m_strStatus});
+        return;
+    }
+    const DialogControlValues values = m_host.ReadControlValues();
+    m_strStatus = values.status;
+    // The edits are disabled while a job lives, so nothing is lost by
+    // leaving the inputs that its worker reads as they are.
+    if (m_jobAlive)
+        return;
+    m_host.m_strSavePath = values.savePath;
+    m_host.m_strOpenPath = values.openPath;
+    m_host.m_bCompressed = values.compressed ? 1 : 0;
+}
+
+void CDialogCommands::SetStatusText(const std::string& text)
+{
+    m_strStatus = text;
+    UpdateData(false);
+}
+
+void CDialogCommands::SetBrowseControlsEnabled(bool on)
+{
+    for (int id : {kIdOpenPath, kIdSavePath, kIdBrowseOpen, kIdBrowseSave})
+        m_host.EnableControl(id, on);
+}
+
+// Runs the file dialog with the Browse controls disabled.  A cancelled
+// dialog gives an empty path, which clears the earlier choice; a bare name
+// takes the extension of the filter the person chose.
+FileChoice CDialogCommands::AskForPath(const char* filter)
+{
+    SetBrowseControlsEnabled(false);
+    FileChoice choice = m_host.RunFileDialog({filter, "img"});
+    std::string extension = FilterExtension(filter, choice.filterIndex);
+    if (extension.empty())
+        extension = "img";
+    choice.path = WithExtensionIfBare(choice.path, extension);
+    return choice;
+}
+
+void CDialogCommands::OnBrowseSave()
+{
+    const FileChoice choice = AskForPath(kSaveFilter);
+    m_host.m_strSavePath = choice.path;
+    ApplySaveExtensionRule(m_host, m_host.m_strSavePath);
+    UpdateData(false);
+    SetBrowseControlsEnabled(true);
+    // Disabling the pressed button sent the focus elsewhere; it goes back
+    // where it was, as in a Windows dialog.
+    m_host.FocusControl(kIdBrowseSave);
+}
+
+void CDialogCommands::OnBrowseOpen()
+{
+    const FileChoice choice = AskForPath(kOpenFilter);
+    m_host.m_strOpenPath = choice.path;
+    UpdateData(false);
+    SetBrowseControlsEnabled(true);
+    m_host.FocusControl(kIdBrowseOpen);
+}
+
+void CDialogCommands::OnStart()
+{
+    UpdateData(true);
+    OnJobButton(JobKind::Read, m_host.m_strSavePath);
+}
+
+void CDialogCommands::OnWrite()
+{
+    OnJobButton(JobKind::Write, m_host.m_strOpenPath);
+}
+
+// An empty path only shows a message; while a job is alive (also after an
+// earlier Cancel) a click asks it to stop and starts nothing; otherwise the
+// click launches the kind's job.
+void CDialogCommands::OnJobButton(JobKind kind, const std::string& path)
+{
+    if (path.empty()) {
+        m_host.ShowMessage(kEmptyPathText, kEmptyPathCaption);
+        return;
+    }
+    if (m_host.m_bRunning != 0 || m_jobAlive) {
+        m_host.m_bRunning = 0;
+        return;
+    }
+    LaunchJob(kind);
+}
+
+// Disables the kind's lock set (its own button stays usable as "Cancel"),
+// makes its button busy, raises the running flag and starts the worker.  A
+// worker that cannot start restores the dialog at once.
+void CDialogCommands::LaunchJob(JobKind kind)
+{
+    const int ownButton = kind == JobKind::Read ? kIdStart : kIdWrite;
+    for (int id : LockSetOf(kind))
+        if (id != ownButton)
+            m_host.EnableControl(id, false);
+    m_host.SetJobButton(kind, JobButtonState::Busy);
+    m_host.m_bRunning = 1;
+    m_jobAlive = true;
+    try {
+        m_worker = std::thread([this, kind] {
+            if (kind == JobKind::Read)
+                ReadDiskThreadProc(&m_host);
+            else
+                WriteDiskThreadProc(&m_host);
+            m_host.PostToDialogThread([this] { OnWorkerEnded(); });
+        });
+    } catch (const std::system_error&) {
+        m_jobAlive = false;
+        m_host.RestoreAfterJob(kind);
+    }
+}
+
+void CDialogCommands::OnWorkerEnded()
+{
+    m_worker.join();
+    m_jobAlive = false;
+    m_host.OnJobEnded();
+    if (m_pendingClose) {
+        const int result = *m_pendingClose;
+        m_pendingClose.reset();
+        m_host.EndDialog(result);
+    }
+}
+
+// Closing while a job runs asks the job to stop and closes once it has
+// ended, so the dialog never goes away under its worker.
+bool CDialogCommands::RequestClose(int result)
+{
+    if (!m_jobAlive)
+        return true;
+    m_host.m_bRunning = 0;
+    m_pendingClose = result;
+    return false;
+}

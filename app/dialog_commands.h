@@ -1,0 +1,71 @@
+// The main dialog's logic, shared by its toolkit hosts: the Browse commands
+// with the extension rule, Start and Write with the empty-path message, the
+// launch and Cancel, and closing while a job runs.
+//
+// Invariants:
+// - m_jobAlive is true from a launch until the host's dialog thread has run
+//   the worker's end; while it is true no second job starts and the dialog
+//   does not close.
+// - The job's inputs (the host's m_strSavePath, m_strOpenPath, m_bCompressed,
+//   m_bSelfExtract, m_strStartDir) change only on the dialog's thread and
+//   only while no job is alive: they are fixed before the worker starts, and
+//   the worker reads them without a lock.
+#pragma once
+
+#include "app/dialog_host.h"
+
+#include <optional>
+#include <string>
+#include <thread>
+
+inline constexpr const char* kSaveFilter =
+    "Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim|Self Extracting Image (*.exe)|*.exe|";
+inline constexpr const char* kOpenFilter =
+    "Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim||";
+inline constexpr const char* kEmptyPathText = "Please Select a path first!";
+inline constexpr const char* kEmptyPathCaption = "Error";
+
+class CDialogCommands {
+public:
+    explicit CDialogCommands(CDialogHost& host);
+    // Waits for a worker that is still alive.  A host closes only through
+    // RequestClose, so this is a last resort.
+    ~CDialogCommands();
+    CDialogCommands(const CDialogCommands&) = delete;
+    CDialogCommands& operator=(const CDialogCommands&) = delete;
+
+    // The four commands, each a click on its button.
+    void OnBrowseSave();
+    void OnBrowseOpen();
+    void OnStart();
+    void OnWrite();
+
+    // Asked by the host before it closes with result: true when it may close
+    // now; otherwise the job is asked to stop and the host's EndDialog(result)
+    // follows once its worker has ended.
+    bool RequestClose(int result);
+
+    // True from a job's launch until its worker has ended.
+    bool IsJobAlive() const { return m_jobAlive; }
+
+    // false: the controls show the members; true: the members take the
+    // controls' contents (the job's inputs only while no job is alive).
+    void UpdateData(bool saveAndValidate);
+
+    // The status line's text, shown at once.
+    void SetStatusText(const std::string& text);
+    const std::string& StatusText() const { return m_strStatus; }
+
+private:
+    FileChoice AskForPath(const char* filter);
+    void SetBrowseControlsEnabled(bool on);
+    void OnJobButton(JobKind kind, const std::string& path);
+    void LaunchJob(JobKind kind);
+    void OnWorkerEnded();
+
+    CDialogHost& m_host;
+    std::string m_strStatus;
+    std::thread m_worker;
+    bool m_jobAlive = false;
+    std::optional<int> m_pendingClose;
+};

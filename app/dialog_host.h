@@ -1,0 +1,59 @@
+// What a toolkit's main dialog gives the shared dialog logic (CDialogCommands):
+// the job context operations, each handed over to the dialog's thread, and the
+// windows' side of the commands: file dialogs, data exchange with the
+// controls, focus, the hand-over of a task to the dialog's thread, and the
+// end of the dialog.  The Qt and the Win32 dialog each implement it.
+//
+// Every function here except PostToDialogThread is called on the dialog's
+// thread only.
+#pragma once
+
+#include "jobs/job_context.h"
+
+#include <functional>
+#include <string>
+
+// The save form of the platform's file dialog, owned by the main dialog.
+struct FileChoiceRequest {
+    // Pairs of description and pattern separated by "|", ending in "|" or
+    // "||": "Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim||".
+    std::string filter;
+    std::string defaultExtension;  // without its dot: "img"
+};
+
+struct FileChoice {
+    std::string path;      // as the file dialog reports it; empty when cancelled
+    int filterIndex = -1;  // the filter entry chosen last (0-based), -1 unknown
+};
+
+// What the exchanged controls show: edits 1001 and 1004, the hidden check
+// box 1002 and the status line 1005.
+struct DialogControlValues {
+    std::string savePath;
+    std::string openPath;
+    bool compressed = false;
+    std::string status;
+};
+
+class CDialogHost : public CJobContext {
+public:
+    // Runs the file dialog modally and returns the person's choice.
+    virtual FileChoice RunFileDialog(const FileChoiceRequest& request) = 0;
+
+    // Data exchange: the controls' current contents, and showing new ones.
+    virtual DialogControlValues ReadControlValues() const = 0;
+    virtual void ShowControlValues(const DialogControlValues& values) = 0;
+
+    // Gives the keyboard focus to the control with that number.
+    virtual void FocusControl(int controlId) = 0;
+
+    // Callable from any thread: runs task on the dialog's thread later and
+    // returns at once.
+    virtual void PostToDialogThread(std::function<void()> task) = 0;
+
+    // Closes the dialog with that result; the logic has allowed the close.
+    virtual void EndDialog(int result) = 0;
+
+    // A job's worker has ended and the dialog is idle again.
+    virtual void OnJobEnded() {}
+};

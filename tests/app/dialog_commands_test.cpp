@@ -1,0 +1,321 @@
+// The dialog's shared logic against a host without windows: the test's own
+// thread plays the dialog's thread and runs what the worker hands over.
+#include "app/dialog_commands.h"
+#include "app/file_choice.h"
+#include "disk/geometry.h"
+#include "jobs/control_ids.h"
+#include "tests/support/virtual_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace {
+std::string KindName(JobKind kind)
+{
+    return kind == JobKind::Read ? "read" : "write";
+}
+
+class FakeHost : public CDialogHost {
+public:
+    // Job context: recorded from whichever thread calls.
+    void SetStatus(const std::string& text) override { Record("SetStatus(" + text + ")"); }
+    void SetTitle(const std::string& text) override { Record("SetTitle(" + text + ")"); }
+    void SetProgressRange(int, int) override {}
+    void SetProgressPos(int) override {}
+    void SetBusy(bool) override {}
+    void ShowMessage(const std::string& text, const std::string& caption) override
+    {
+        Record("ShowMessage(" + caption + "|" + text + ")");
+    }
+    void EnableControl(int controlId, bool on) override
+    {
+        std::lock_guard lock(m_mutex);
+        enabled[controlId] = on;
+        lines.push_back("EnableControl(" + std::to_string(controlId) + "," + (on ? "on" : "off") +
+                        ")");
+    }
+    void SetJobButton(JobKind kind, JobButtonState state) override
+    {
+        Record("SetJobButton(" + KindName(kind) + "," +
+               (state == JobButtonState::Busy ? "busy" : "idle") + ")");
+    }
+
+    // Host side, on the dialog's thread.
+    FileChoice RunFileDialog(const FileChoiceRequest& request) override
+    {
+        Record("RunFileDialog(" + request.filter + "," + request.defaultExtension + ")");
+        return nextChoice;
+    }
+    DialogControlValues ReadControlValues() const override { return controls; }
+    void ShowControlValues(const DialogControlValues& values) override { controls = values; }
+    void FocusControl(int controlId) override { Record("Focus(" + std::to_string(controlId) + ")"); }
+    void PostToDialogThread(std::function<void()> task) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_posted.push_back(std::move(task));
+        m_taskPosted.notify_one();
+    }
+    void EndDialog(int result) override { Record("EndDialog(" + std::to_string(result) + ")"); }
+    void OnJobEnded() override { Record("JobEnded"); }
+
+    // Runs handed-over tasks on the calling thread until the worker's end
+    // has run; false when none came in time (a frozen worker).
+    bool RunUntilJobEnded(CDialogCommands& commands)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (commands.IsJobAlive()) {
+            std::unique_lock lock(m_mutex);
+            if (!m_taskPosted.wait_until(lock, deadline, [this] { return !m_posted.empty(); }))
+                return false;
+            std::function<void()> task = std::move(m_posted.front());
+            m_posted.pop_front();
+            lock.unlock();
+            task();
+        }
+        return true;
+    }
+
+    int Count(const std::string& line) const
+    {
+        std::lock_guard lock(m_mutex);
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+
+    int IndexOf(const std::string& line) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = std::find(lines.begin(), lines.end(), line);
+        return found == lines.end() ? -1 : static_cast<int>(found - lines.begin());
+    }
+
+    std::vector<std::string> lines;
+    std::map<int, bool> enabled;
+    DialogControlValues controls;
+    FileChoice nextChoice;
+
+private:
+    void Record(const std::string& line)
+    {
+        std::lock_guard lock(m_mutex);
+        lines.push_back(line);
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_taskPosted;
+    std::deque<std::function<void()>> m_posted;
+};
+
+class DialogCommandsTest : public testing::Test {
+protected:
+    // What the four Browse controls went through, in order.
+    std::vector<std::string> BrowseLockLines(bool on) const
+    {
+        std::vector<std::string> expected;
+        for (int id : {kIdOpenPath, kIdSavePath, kIdBrowseOpen, kIdBrowseSave})
+            expected.push_back("EnableControl(" + std::to_string(id) + "," + (on ? "on" : "off") + ")");
+        return expected;
+    }
+
+    VirtualDrive drive;
+    FakeHost host;
+    CDialogCommands commands{host};
+};
+
+struct SaveChoiceCase {
+    const char* name;
+    const char* typed;  // relative to the fixture's directory; "" cancels
+    int filterIndex;
+    const char* expected;
+    int compressed;
+    int selfExtract;
+};
+
+void PrintTo(const SaveChoiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SaveChoiceCase kSaveChoices[] = {
+    {"bareNameUnderExeFilterIsSelfExtracting", "typed", 2, "typed.exe", 1, 1},
+    {"bareNameUnderCimFilterIsCompressed", "typed", 1, "typed.cim", 1, 0},
+    {"bareNameUnderImgFilterIsRaw", "typed", 0, "typed.img", 0, 0},
+    {"bareNameWithUnknownFilterIsRaw", "typed", -1, "typed.img", 0, 0},
+    {"ownExtensionWinsOverTheFilter", "disk.img", 2, "disk.img", 0, 0},
+    {"upperCaseExtensionIsKeptAndRaw", "disk.CIM", 1, "disk.CIM", 0, 0},
+    {"dotInDirectoryOnlyStillBare", "a.cim/typed", 1, "a.cim/typed.cim", 1, 0},
+    {"cancelledDialogClearsThePath", "", 2, "", 0, 0},
+};
+
+class SaveChoice : public DialogCommandsTest, public testing::WithParamInterface<SaveChoiceCase> {};
+
+TEST_P(SaveChoice, SetsPathAndKind)
+{
+    const SaveChoiceCase& c = GetParam();
+    const std::string base = drive.PathFor("");
+    host.m_strSavePath = "earlier.img";
+    host.m_bCompressed = 1 - c.compressed;
+    host.m_bSelfExtract = 1 - c.selfExtract;
+    host.nextChoice = {*c.typed ? base + c.typed : "", c.filterIndex};
+    commands.OnBrowseSave();
+    const std::string expected = *c.expected ? base + c.expected : "";
+    EXPECT_EQ(host.m_strSavePath, expected);
+    EXPECT_EQ(host.controls.savePath, expected);
+    EXPECT_EQ(host.m_bCompressed, c.compressed);
+    EXPECT_EQ(host.controls.compressed, c.compressed == 1);
+    EXPECT_EQ(host.m_bSelfExtract, c.selfExtract);
+}
+
+INSTANTIATE_TEST_SUITE_P(BrowseSave, SaveChoice, testing::ValuesIn(kSaveChoices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogCommandsTest, BrowseSaveLocksTheBrowseControlsAndGivesTheFocusBack)
+{
+    host.nextChoice = {"/x/disk.cim", 1};
+    commands.OnBrowseSave();
+    std::vector<std::string> expected = BrowseLockLines(false);
+    expected.push_back(std::string("RunFileDialog(") + kSaveFilter + ",img)");
+    for (const std::string& line : BrowseLockLines(true))
+        expected.push_back(line);
+    expected.push_back("Focus(" + std::to_string(kIdBrowseSave) + ")");
+    EXPECT_EQ(host.lines, expected);
+}
+
+TEST_F(DialogCommandsTest, BrowseOpenNeverChangesTheKindAndGivesTheFocusBack)
+{
+    host.m_bCompressed = 1;
+    host.m_bSelfExtract = 1;
+    host.nextChoice = {"/x/typed", 1};
+    commands.OnBrowseOpen();
+    EXPECT_EQ(host.m_strOpenPath, "/x/typed.cim");
+    EXPECT_EQ(host.controls.openPath, "/x/typed.cim");
+    EXPECT_EQ(host.m_bCompressed, 1);
+    EXPECT_EQ(host.m_bSelfExtract, 1);
+    EXPECT_EQ(host.IndexOf(std::string("RunFileDialog(") + kOpenFilter + ",img)"), 4);
+    EXPECT_EQ(host.lines.back(), "Focus(" + std::to_string(kIdBrowseOpen) + ")");
+}
+
+TEST_F(DialogCommandsTest, EmptyPathOnlyShowsTheMessage)
+{
+    commands.OnStart();
+    commands.OnWrite();
+    const std::string message = "ShowMessage(Error|Please Select a path first!)";
+    EXPECT_EQ(host.lines, (std::vector<std::string>{message, message}));
+    EXPECT_FALSE(commands.IsJobAlive());
+    EXPECT_EQ(host.m_bRunning, 0);
+}
+
+TEST_F(DialogCommandsTest, StartTakesThePathFromTheEditAndReadsTheWholeDisk)
+{
+    const std::string target = drive.PathFor("copy.img");
+    host.controls.savePath = target;
+    commands.OnStart();
+    EXPECT_TRUE(commands.IsJobAlive());
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+
+    EXPECT_EQ(ReadWholeFile(target), VirtualDrive::Pattern(kBytesPerDisk));
+    EXPECT_EQ(host.m_bRunning, 0);
+    EXPECT_EQ(host.Count("JobEnded"), 1);
+    EXPECT_EQ(host.Count("ShowMessage(Done|Image creation successful.)"), 1);
+    // The lock set goes off in its order, the own button stays usable.
+    std::vector<std::string> launch;
+    for (int id : kReadJobLockSet)
+        if (id != kIdStart)
+            launch.push_back("EnableControl(" + std::to_string(id) + ",off)");
+    launch.push_back("SetJobButton(read,busy)");
+    ASSERT_GE(host.lines.size(), launch.size());
+    EXPECT_EQ(std::vector<std::string>(host.lines.begin(), host.lines.begin() + launch.size()),
+              launch);
+    for (int id : kReadJobLockSet)
+        EXPECT_TRUE(host.enabled[id]) << id;
+}
+
+TEST_F(DialogCommandsTest, WriteCopiesTheChosenImageOntoTheDrive)
+{
+    const std::string image = drive.PathFor("source.img");
+    std::vector<std::uint8_t> bytes(kBytesPerDisk, 0xA5);
+    WriteWholeFile(image, bytes);
+    host.nextChoice = {image, 0};
+    commands.OnBrowseOpen();
+    commands.OnWrite();
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    EXPECT_EQ(ReadWholeFile(drive.drivePath()), bytes);
+    EXPECT_EQ(host.Count("ShowMessage(Done!|Image Writting Completed)"), 1);
+}
+
+TEST_F(DialogCommandsTest, ClicksWhileTheWorkerLivesStartNoSecondJob)
+{
+    host.controls.savePath = drive.PathFor("once.img");
+    commands.OnStart();
+    commands.OnStart();  // "Cancel"
+    EXPECT_EQ(host.m_bRunning, 0);
+    commands.OnStart();  // stopping: still no second job
+    commands.OnWrite();
+    EXPECT_EQ(host.m_bRunning, 0);
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    EXPECT_EQ(host.Count("SetJobButton(read,busy)"), 1);
+    EXPECT_EQ(host.Count("ShowMessage(Alert!|Operation Cancelled.)"), 1);
+    EXPECT_FALSE(FileExists(drive.PathFor("once.img")));
+}
+
+TEST_F(DialogCommandsTest, TheWorkersInputsStayAsLaunchedWhileItLives)
+{
+    const std::string target = drive.PathFor("kept.img");
+    host.controls.savePath = target;
+    commands.OnStart();
+    host.controls = {"/elsewhere/other.cim", "/elsewhere/in.img", true, "typed status"};
+    commands.OnStart();  // the Cancel click reads the controls back
+    EXPECT_EQ(host.m_strSavePath, target);
+    EXPECT_EQ(host.m_strOpenPath, "");
+    EXPECT_EQ(host.m_bCompressed, 0);
+    EXPECT_EQ(commands.StatusText(), "typed status");
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    EXPECT_EQ(host.m_strSavePath, target);
+}
+
+TEST_F(DialogCommandsTest, CloseWhileRunningStopsTheJobAndClosesAfterItsEnd)
+{
+    EXPECT_TRUE(commands.RequestClose(0));
+    host.controls.savePath = drive.PathFor("closing.img");
+    commands.OnStart();
+    EXPECT_FALSE(commands.RequestClose(0));
+    EXPECT_EQ(host.m_bRunning, 0);
+    EXPECT_EQ(host.Count("EndDialog(0)"), 0);
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    EXPECT_EQ(host.Count("EndDialog(0)"), 1);
+    EXPECT_GT(host.IndexOf("EndDialog(0)"), host.IndexOf("JobEnded"));
+    EXPECT_FALSE(FileExists(drive.PathFor("closing.img")));
+}
+
+struct FilterCase {
+    const char* filter;
+    int index;
+    const char* extension;
+};
+
+TEST(FileChoice, FilterExtensionOfEachEntry)
+{
+    const FilterCase cases[] = {
+        {kSaveFilter, 0, "img"}, {kSaveFilter, 1, "cim"}, {kSaveFilter, 2, "exe"},
+        {kSaveFilter, 3, ""},    {kSaveFilter, -1, ""},   {kOpenFilter, 1, "cim"},
+        {kOpenFilter, 2, ""},    {"All (*.*)|*.*||", 0, ""}, {"Two (*.a;*.b)|*.a;*.b||", 0, ""},
+    };
+    for (const FilterCase& c : cases)
+        EXPECT_EQ(FilterExtension(c.filter, c.index), c.extension) << c.filter << " " << c.index;
+}
+
+TEST(FileChoice, OnlyABareNameTakesTheExtension)
+{
+    EXPECT_EQ(WithExtensionIfBare("/a/typed", "exe"), "/a/typed.exe");
+    EXPECT_EQ(WithExtensionIfBare("C:\\a\\typed", "cim"), "C:\\a\\typed.cim");
+    EXPECT_EQ(WithExtensionIfBare("/a/typed.", "exe"), "/a/typed.");
+    EXPECT_EQ(WithExtensionIfBare("/a/.hidden", "exe"), "/a/.hidden");
+    EXPECT_EQ(WithExtensionIfBare("/a/typed", ""), "/a/typed");
+    EXPECT_EQ(WithExtensionIfBare("", "img"), "");
+    EXPECT_EQ(WithExtensionIfBare("/a/dir/", "img"), "/a/dir/");
+}
+}  // namespace
