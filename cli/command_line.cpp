@@ -94,8 +94,12 @@ std::string HelpText()
            "  -h, --help     show this help\n"
            "\n"
            "Progress goes to standard output, messages to standard error as\n"
-           "CAPTION: TEXT.  Ctrl-C cancels the job as the Cancel button would.\n"
+           "CAPTION: TEXT.  Ctrl-C cancels the job as the Cancel button would; a\n"
+           "second Ctrl-C, a second or more later, stops at once without waiting\n"
+           "for the drive, still removing an unfinished image.  A drive that\n"
+           "another Mirvel job is using is refused at once (reads may share one).\n"
            "A self-extracting image writes itself onto a disk: run it with --help.\n"
            "\n"
-           "Exit status: 0 done, 1 failed, 2 usage error, 130 cancelled.\n";
+           "Exit status: 0 done, 1 failed, 2 usage error, 3 stopped by a second\n"
+           "Ctrl-C, 130 cancelled.\n";
 }

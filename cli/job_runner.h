@@ -1,5 +1,6 @@
 // Runs a disk job for a console front end and turns its outcome into the
-// exit status: 0 done, 1 failed, 130 cancelled (2 is left for usage errors).
+// exit status: 0 done, 1 failed, 130 cancelled (2 is left for usage errors),
+// 3 when a second Ctrl-C stopped the program without waiting for the job.
 #pragma once
 
 #include "cli/console_context.h"
@@ -8,13 +9,17 @@
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitForcedStop = 3;
 inline constexpr int kExitCancelled = 130;
 
 using ConsoleJob = JobOutcome (*)(CJobContext& context);
 
 // Runs the job on a worker thread, as the dialog does, while this thread
 // waits; Ctrl-C reaches the job through the running flag, and the system
-// error reports go through the context's messages.
+// error reports go through the context's messages.  When a forced stop is
+// asked for (cli/interrupt.h), this thread removes what the job left
+// unfinished (image/unfinished_files.h), says so and ends the process with
+// kExitForcedStop; it does not return then.
 JobOutcome RunOnWorker(CConsoleJobContext& context, ConsoleJob job);
 
 int ExitStatusOf(JobOutcome outcome);

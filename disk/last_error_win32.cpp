@@ -1,6 +1,7 @@
 // The system error report on Windows: the system's own text for the calling
 // thread's last-error code, from FormatMessageA.
 
+#include "disk/drive_in_use.h"
 #include "disk/ownerless_message.h"
 #include "disk/sector_layer.h"
 
@@ -29,7 +30,11 @@ void ShowLastError()
         nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<LPSTR>(&text), 0, nullptr);
     if (length == 0 || text == nullptr)
         return;
-    const std::string message = WithoutTrailingLineBreaks(text);
+    std::string message = WithoutTrailingLineBreaks(text);
     LocalFree(text);
+    // The drive is opened without sharing, so a second job on it (another
+    // Mirvel, say) meets a sharing violation: name the drive and the way out.
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
+        message += "\n" + DriveInUseText(DrivePath());
     ShowOwnerlessMessage(message, kSystemErrorCaption);
 }

@@ -5,6 +5,7 @@
 #include "image/compressed_image.h"
 #include "image/partial_file.h"
 #include "image/temp_image.h"
+#include "image/unfinished_files.h"
 #include "jobs/disk_steps.h"
 #include "jobs/progress_text.h"
 
@@ -68,6 +69,8 @@ private:
     bool OpenTarget()
     {
         m_target = std::fopen(m_targetPath.c_str(), "wb");
+        if (m_target != nullptr)
+            m_unfinished.Register(m_targetPath, UnfinishedKind::File);
         return m_target != nullptr;
     }
 
@@ -136,6 +139,7 @@ private:
     CJobContext& m_context;
     std::string m_targetPath;
     std::FILE* m_target = nullptr;
+    CUnfinishedPath m_unfinished;  // the target, while the job runs
     std::uint8_t m_sector[kBytesPerSector] = {};
     int m_sectorsDone = 0;
     int m_writeError = 0;

@@ -80,8 +80,9 @@ std::string SfxHelpText(const std::string& programName)
            "  -h, --help      show this help\n"
            "\n"
            "Progress goes to standard output, messages to standard error as\n"
-           "CAPTION: TEXT.  Ctrl-C cancels the write.\n"
+           "CAPTION: TEXT.  Ctrl-C cancels the write; a second Ctrl-C, a second\n"
+           "or more later, stops at once without waiting for the drive.\n"
            "\n"
            "Exit status: 0 done, 1 failed or declined, 2 usage error or no image\n"
-           "inside this program, 130 cancelled.\n";
+           "inside this program, 3 stopped by a second Ctrl-C, 130 cancelled.\n";
 }

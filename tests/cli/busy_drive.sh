@@ -70,6 +70,39 @@ has ctrl-c "Alert!: Operation Cancelled."
 absent "$work/ctrl-c.img"
 same "$work/original" "$work/drive"
 
+# timeout -s INT signals the program and its process group, so one
+# interrupt arrives twice at once: still a clean cancel, never a forced stop.
+slow timeout "$work/drive" 5 timeout --preserve-status -s INT 3 \
+    "$CLI" read --drive "$work/drive" "$work/timeout.img"
+finished timeout "$pid" 130
+has timeout "Alert!: Operation Cancelled."
+lacks timeout "Stopped"
+absent "$work/timeout.img"
+
+# A drive that does not answer (4 s a sector): Ctrl-C, and another a second
+# later, stop the program without waiting; the unfinished image, raw or on
+# its way to compression, is removed all the same.
+mkdir "$work/tmp"
+for image in stuck.img stuck.cim; do
+    slow stuck "$work/drive" 4000 env TMPDIR="$work/tmp" "$CLI" read --drive "$work/drive" "$work/$image"
+    if started stuck; then
+        kill -INT "$pid"
+        sleep 1.3
+        kill -INT "$pid"
+    fi
+    finished "stuck $image" "$pid" 3
+    has stuck "Stopped: Stopped without waiting for the drive"
+    lacks stuck "Operation Cancelled"
+    absent "$work/$image"
+    leftovers=$(find "$work/tmp" -type f)
+    [ -z "$leftovers" ] || fail "a forced stop left $leftovers"
+done
+
+for program in "$CLI" "$SFX"; do
+    "$program" --help | grep -qF "3 stopped by a second" ||
+        fail "$program --help does not name the forced stop's exit status"
+done
+
 # One job per drive.  A write while another program reads the same drive
 # fails at once (the reader is still running when it has ended) and touches
 # nothing; the reader's image is the one disk it began with.
