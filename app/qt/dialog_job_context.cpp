@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QThread>
+#include <QWindow>
 #include <future>
 
 template <typename F>
@@ -51,6 +52,9 @@ void CDiskImageDlg::ShowMessage(const std::string& text, const std::string& capt
         QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
                         QString::fromStdString(text), QMessageBox::Ok, this);
         box.exec();
+        // Not every window system hands the keyboard back to the owner.
+        if (isVisible())
+            activateWindow();
     });
 }
 
@@ -72,8 +76,12 @@ void CDiskImageDlg::SetJobButton(JobKind kind, JobButtonState state)
     });
 }
 
-// A message that belongs to no window: the dialog stays usable while it is
-// shown, and the job that asked for it waits until it is dismissed.
+// A message that belongs to no window.  The job that asked for it waits
+// until it is dismissed.  The dialog runs application-modal, so the box is
+// application-modal too: a box that is not would be blocked by the dialog
+// and could never be answered.  It stays above the dialog (its transient
+// parent) so that a window manager cannot hide it behind, and takes the
+// keyboard, so that Enter or Escape answer it.
 void CDiskImageDlg::ShowOwnerlessOnGuiThread(const QString& text, const QString& caption)
 {
     auto dismissed = std::make_shared<std::promise<void>>();
@@ -81,12 +89,23 @@ void CDiskImageDlg::ShowOwnerlessOnGuiThread(const QString& text, const QString&
     const bool fromWorker = QThread::currentThread() != thread();
     QMetaObject::invokeMethod(
         this,
-        [text, caption, dismissed] {
+        [this, text, caption, dismissed] {
             auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok);
             box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::NonModal);
-            QObject::connect(box, &QMessageBox::finished, [dismissed] { dismissed->set_value(); });
+            box->setWindowModality(Qt::ApplicationModal);
+            box->setEscapeButton(QMessageBox::Ok);
+            // The dialog takes the keyboard back, as from a box it owned.
+            QObject::connect(box, &QMessageBox::finished, this, [this, dismissed] {
+                if (isVisible())
+                    activateWindow();
+                dismissed->set_value();
+            });
+            box->winId();
+            if (QWindow* dialogWindow = windowHandle())
+                box->windowHandle()->setTransientParent(dialogWindow);
             box->show();
+            box->raise();
+            box->activateWindow();
         },
         Qt::QueuedConnection);
     if (fromWorker)

@@ -12,6 +12,11 @@ CDiskImageApp::CDiskImageApp(int& argc, char** argv) : QApplication(argc, argv)
 
 int CDiskImageApp::InitInstance()
 {
+    return InitInstance(arguments());
+}
+
+int CDiskImageApp::InitInstance(const QStringList& arguments)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Reads floppy disks into image files and writes images back onto disks.");
@@ -21,7 +26,7 @@ int CDiskImageApp::InitInstance()
                  "one (default: $MIRVEL_DRIVE, else /dev/fd0).",
         "PATH");
     parser.addOption(driveOption);
-    parser.process(*this);
+    parser.process(arguments);
     SetDrivePath(ResolveDrivePath(parser.value(driveOption).toStdString()));
 
     DetectPlatform();

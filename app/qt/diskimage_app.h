@@ -8,6 +8,8 @@ class CDiskImageApp : public QApplication {
 public:
     CDiskImageApp(int& argc, char** argv);
 
-    // Runs the program; returns its exit status.
+    // Runs the program with its own command line; returns its exit status.
     int InitInstance();
+    // The same with the command line given (the program's name first).
+    int InitInstance(const QStringList& arguments);
 };

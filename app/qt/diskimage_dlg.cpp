@@ -3,6 +3,7 @@
 
 #include "app/qt/dialog_template.h"
 #include "app/qt/dialog_units.h"
+#include "app/qt/group_box.h"
 #include "app/qt/homepage.h"
 #include "controls/qt/image_button.h"
 #include "controls/qt/resource_table.h"
@@ -78,6 +79,7 @@ void CDiskImageDlg::CreateControls()
     const QRect client = DialogUnitsToPixels(units, 0, 0, kDialogWidthUnits, kDialogHeightUnits);
     setFixedSize(client.size());
     QWidget* previousTabStop = nullptr;
+    CGroupBox* groupWithoutBuddy = nullptr;
     for (const DialogControl& control : MainDialogTemplate()) {
         QWidget* widget = CreateControl(control);
         QRect place = DialogUnitsToPixels(units, control.x, control.y, control.width, control.height);
@@ -94,7 +96,12 @@ void CDiskImageDlg::CreateControls()
             if (previousTabStop != nullptr)
                 setTabOrder(previousTabStop, widget);
             previousTabStop = widget;
+            if (groupWithoutBuddy != nullptr)
+                groupWithoutBuddy->SetBuddy(widget);
+            groupWithoutBuddy = nullptr;
         }
+        if (auto* group = qobject_cast<CGroupBox*>(widget))
+            groupWithoutBuddy = group;
     }
     // Group boxes and the frame under the progress bar lie beneath the
     // controls they surround.
@@ -124,7 +131,7 @@ QWidget* CDiskImageDlg::CreateControl(const DialogControl& control)
         return frame;
     }
     case ControlKind::GroupBox:
-        return new QGroupBox(text, this);
+        return new CGroupBox(text, this);
     case ControlKind::PushButton:
         return new QPushButton(text, this);
     case ControlKind::DefaultPushButton: {
@@ -181,6 +188,9 @@ void CDiskImageDlg::OnInitDialog()
     m_btnHomepage->ShiftStateColor(IB_COLOR_BK_HOT, 50, true);
     m_btnHomepage->SetHoverBorder(true, true);
     SetHomepageUrl(HomepageUrl());
+    connect(m_btnHomepage, &CImageButton::LinkFailed, this, [this](const QUrl& url) {
+        ShowMessage(HomepageFailureText(url), m_strAppName);
+    });
 
     m_checkCompressed->hide();
     GetDlgItem(kIdBrowseSave)->setFocus();

@@ -11,3 +11,9 @@ QString HomepageUrl()
                                       .toString();
     return QSettings("Mirvel", "Mirvel").value("homepageUrl", besideProgram).toString();
 }
+
+std::string HomepageFailureText(const QUrl& url)
+{
+    return "Unable to open the home page " + url.toDisplayString().toStdString() +
+           ".\nNo program to show web pages was found; open the address in a web browser.";
+}

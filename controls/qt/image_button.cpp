@@ -13,7 +13,7 @@
 namespace {
 CImageButton::UrlOpener& CurrentUrlOpener()
 {
-    static CImageButton::UrlOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    static CImageButton::UrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return opener;
 }
 }  // namespace
@@ -151,10 +151,10 @@ void CImageButton::changeEvent(QEvent* event)
             EndHover();
         break;
     case QEvent::EnabledChange:
-        if (!isEnabled()) {
-            MoveFocusPastDisabledButton();
+        // Qt itself moves the focus off a focused widget it disables; a
+        // button without the focus leaves it where it is.
+        if (!isEnabled())
             EndHover();
-        }
         break;
     case QEvent::PaletteChange:
         OnSystemColorChange(SystemColorsFromPalette(palette()));
@@ -162,19 +162,6 @@ void CImageButton::changeEvent(QEvent* event)
     default:
         break;
     }
-}
-
-void CImageButton::MoveFocusPastDisabledButton()
-{
-    for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
-        const bool tabStop = (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-        if (tabStop && next->window() == window() && next->isEnabled() && next->isVisible()) {
-            next->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
-    if (QWidget* parent = parentWidget())
-        parent->setFocus(Qt::OtherFocusReason);
 }
 
 void CImageButton::Invalidate()
@@ -229,7 +216,12 @@ void CImageButton::PostMenuCommand(int command)
                               Qt::QueuedConnection);
 }
 
+// The failure is reported after the click's own handling, from the event
+// loop, so that a box shown for it does not run inside the mouse release.
 void CImageButton::OpenUrl(const std::string& url)
 {
-    CurrentUrlOpener()(QUrl(QString::fromUtf8(url)));
+    const QUrl link(QString::fromUtf8(url));
+    if (!CurrentUrlOpener()(link))
+        QMetaObject::invokeMethod(this, [this, link] { emit LinkFailed(link); },
+                                  Qt::QueuedConnection);
 }

@@ -75,14 +75,17 @@ public:
     // adjust it.  Always IB_OK.
     int SetMenuNotify(std::function<void(QMenu& menu)> notify);
 
-    // Opens a link; QDesktopServices::openUrl unless replaced.
-    using UrlOpener = std::function<void(const QUrl& url)>;
+    // Opens a link and tells whether something took it; QDesktopServices::
+    // openUrl unless replaced.
+    using UrlOpener = std::function<bool(const QUrl& url)>;
     // Replaces how links are opened (for tests); returns the previous way.
     static UrlOpener SetUrlOpener(UrlOpener opener);
 
 signals:
     // A command chosen from the drop menu, delivered after the menu closed.
     void MenuCommand(int command);
+    // The link could not be opened: nothing on this system shows it.
+    void LinkFailed(const QUrl& url);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -104,8 +107,6 @@ protected:
     void OpenUrl(const std::string& url) override;
 
 private:
-    void MoveFocusPastDisabledButton();
-
     QMenu* m_menu = nullptr;  // owned, as a Qt child of the button
     std::function<void(QMenu&)> m_menuNotify;
     QString m_tipText;

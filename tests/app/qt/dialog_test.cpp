@@ -1,8 +1,15 @@
-// The main dialog used as a person would: Browse, Start, Write and Cancel
-// clicked on real widgets, message boxes answered, against a virtual drive.
+// The program as people run it: started through its own start-up path (the
+// application object runs the dialog with exec(), application-modal), and
+// driven with mouse and key events that go through the window system, so that
+// a window the program blocks does not answer.  A regular file in a private
+// directory stands in for the drive.
+#include "app/qt/diskimage_app.h"
 #include "app/qt/diskimage_dlg.h"
+#include "app/qt/dialog_template.h"
 #include "app/qt/dialog_units.h"
+#include "app/qt/group_box.h"
 #include "controls/qt/image_button.h"
+#include "controls/qt/shaded_progress_ctrl.h"
 #include "disk/geometry.h"
 #include "jobs/control_ids.h"
 #include "tests/app/qt/message_box_watcher.h"
@@ -11,24 +18,23 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QMessageBox>
+#include <QCloseEvent>
 #include <QProgressBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <filesystem>
 
 namespace {
-bool Enabled(const CDiskImageDlg& dialog, int id)
+QString TextOf(QWidget* widget)
 {
-    return dialog.GetDlgItem(id)->isEnabled();
-}
-
-QString TextOf(const CDiskImageDlg& dialog, int id)
-{
-    QWidget* widget = dialog.GetDlgItem(id);
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         return button->text();
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
@@ -36,85 +42,64 @@ QString TextOf(const CDiskImageDlg& dialog, int id)
     return qobject_cast<QLabel*>(widget)->text();
 }
 
-bool LockSetEnabled(const CDiskImageDlg& dialog, JobKind kind, bool exceptOwnButton)
+// A left click in the middle of the widget, delivered to its window.
+void Press(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget->mapTo(top, widget->rect().center()));
+}
+
+// A key pressed on the keyboard: it goes to the window that has the focus.
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow* focused = QGuiApplication::focusWindow();
+    QVERIFY2(focused != nullptr, "no window has the keyboard");
+    QTest::keyClick(focused, key, modifiers);
+}
+
+// A double click as the window system delivers it: press, release, a
+// double-click event in place of the second press, release.
+void DoubleClick(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                       widget->mapTo(top, widget->rect().center()));
+}
+
+QImage PictureOf(QWidget* widget)
+{
+    return widget->grab().toImage();
+}
+
+bool LockSetIs(CDiskImageDlg& dialog, JobKind kind, bool enabled)
 {
     const int ownButton = kind == JobKind::Read ? kIdStart : kIdWrite;
     for (int id : LockSetOf(kind))
-        if (!(exceptOwnButton && id == ownButton) && !Enabled(dialog, id))
+        if (id != ownButton && dialog.GetDlgItem(id)->isEnabled() != enabled)
             return false;
     return true;
-}
-
-bool LockSetDisabled(const CDiskImageDlg& dialog, JobKind kind)
-{
-    const int ownButton = kind == JobKind::Read ? kIdStart : kIdWrite;
-    for (int id : LockSetOf(kind))
-        if (id != ownButton && Enabled(dialog, id))
-            return false;
-    return true;
-}
-
-void Click(const CDiskImageDlg& dialog, int id)
-{
-    QTest::mouseClick(dialog.GetDlgItem(id), Qt::LeftButton);
-}
-
-void SendMouse(QWidget* widget, QEvent::Type type)
-{
-    const QPointF at(widget->width() / 2, widget->height() / 2);
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-// The picture of a job button at rest showing iconId and caption, drawn by a
-// button configured as the dialog configures Start and Write.
-QImage JobButtonPicture(CDiskImageDlg& dialog, unsigned iconId, const QString& caption)
-{
-    CImageButton reference(caption, &dialog);
-    reference.setGeometry(dialog.GetDlgItem(kIdStart)->geometry());
-    reference.LoadIconPair(iconId, IB_OUT_GRAY);
-    reference.ShiftStateColor(IB_COLOR_BK_HOT, 0, true);
-    reference.SetHoverBorder(false, true);
-    return reference.grab().toImage();
-}
-
-QImage PictureOf(const CDiskImageDlg& dialog, int id)
-{
-    return dialog.GetDlgItem(id)->grab().toImage();
-}
-
-// What the window system delivers for a double click: a press and a
-// release, then a double-click event in place of the second press.
-void DoubleClick(const CDiskImageDlg& dialog, int id)
-{
-    QWidget* widget = dialog.GetDlgItem(id);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
-        SendMouse(widget, type);
 }
 }  // namespace
 
 class DialogTest : public QObject {
     Q_OBJECT
+public:
+    explicit DialogTest(CDiskImageApp& app) : m_app(app) {}
 
 private slots:
     void init()
     {
         m_drive = std::make_unique<VirtualDrive>();
-        m_dialog = std::make_unique<CDiskImageDlg>();
         m_watcher = std::make_unique<MessageBoxWatcher>();
-        m_dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        m_closedWith.reset();
     }
 
     void cleanup()
     {
-        QTRY_VERIFY(!m_dialog->IsJobAlive());
         m_watcher.reset();
-        m_dialog.reset();
         m_drive.reset();
+        QDir::setCurrent(m_startDir);
     }
 
     void dialogUnitsFollowTheFont()
@@ -126,129 +111,271 @@ private slots:
         QCOMPARE(DialogUnitsToPixels(classic, 1, 175, 318, 10), QRect(2, 284, 477, 16));
     }
 
-    void layoutKeepsTheTemplatesRelations()
+    void opensIdleWithTheFocusOnBrowse()
     {
-        const CDiskImageDlg& dialog = *m_dialog;
-        QRect frameUnderBar;
-        for (QObject* child : dialog.children())
-            if (QString(child->metaObject()->className()) == "QFrame")
-                frameUnderBar = static_cast<QWidget*>(child)->geometry();
-        QCOMPARE(dialog.GetDlgItem(kIdProgress)->geometry(), frameUnderBar.adjusted(1, 1, -1, -1));
-        const QRect start = dialog.GetDlgItem(kIdStart)->geometry();
-        const QRect browse = dialog.GetDlgItem(kIdBrowseSave)->geometry();
-        QCOMPARE(start.size(), browse.size());
-        QCOMPARE(start.left(), browse.left());
-        QVERIFY(start.top() > browse.bottom());
-        const QRect homepage = dialog.GetDlgItem(kIdHomepage)->geometry();
-        QVERIFY(homepage.height() > 2 * start.height());
-        QVERIFY(dialog.GetDlgItem(kIdStatus)->geometry().bottom() < dialog.height());
-        QVERIFY(dialog.rect().contains(homepage));
-        QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
-        QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        RunProgram([&](CDiskImageDlg& dialog) {
+            QCOMPARE(dialog.windowTitle(), QString("Mirvel"));
+            QCOMPARE(TextOf(Item(kIdStatus)), QString());
+            QCOMPARE(TextOf(Item(kIdStart)), QString("&Start"));
+            QCOMPARE(TextOf(Item(kIdWrite)), QString("W&rite"));
+            QVERIFY(!Item(kIdCompressed)->isVisible());
+            QCOMPARE(QApplication::focusWidget(), Item(kIdBrowseSave));
+            QCOMPARE(QApplication::activeModalWidget(), &dialog);
+            QCOMPARE(dialog.m_bRunning.load(), 0);
+            QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
+            QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
+            QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        });
+    }
+
+    // Every control where the template puts it, the group titles on their
+    // frame lines and clear of the labels, and no patch behind the flat job
+    // buttons, checked on a grab of the whole dialog.
+    void theDialogLooksLikeItsTemplate()
+    {
+        RunProgram([&](CDiskImageDlg& dialog) {
+            const DialogBaseUnits units = BaseUnitsOf(QFontMetrics(dialog.font()));
+            QCOMPARE(dialog.size(), DialogUnitsToPixels(units, 0, 0, kDialogWidthUnits,
+                                                        kDialogHeightUnits).size());
+            QList<QRect> labels;
+            QList<CGroupBox*> groups;
+            for (const DialogControl& control : MainDialogTemplate()) {
+                const QRect place =
+                    DialogUnitsToPixels(units, control.x, control.y, control.width, control.height);
+                if (control.kind == ControlKind::StaticText)
+                    labels << place;
+                if (control.id == 0)
+                    continue;
+                const QRect expected =
+                    control.kind == ControlKind::ProgressBar ? place.adjusted(1, 1, -1, -1) : place;
+                QCOMPARE(Item(control.id)->geometry(), expected);
+            }
+            for (QObject* child : dialog.children())
+                if (auto* group = qobject_cast<CGroupBox*>(child))
+                    groups << group;
+            QCOMPARE(groups.size(), 2);
+
+            const QImage picture = PictureOf(&dialog);
+            const QColor background = dialog.palette().color(QPalette::Window);
+            const QColor frameLine = dialog.palette().color(QPalette::Dark);
+            for (CGroupBox* group : groups) {
+                const QRect title = group->TitleRect().translated(group->pos());
+                const int lineY = group->y() + group->FrameTop();
+                QVERIFY(title.top() >= group->y() && title.contains(title.center().x(), lineY));
+                for (const QRect& label : labels) {
+                    QVERIFY2(!label.intersects(title), qPrintable(group->title()));
+                    QVERIFY2(!(lineY >= label.top() && lineY <= label.bottom() &&
+                               label.right() >= group->x() && label.left() <= group->geometry().right()),
+                             qPrintable(group->title()));
+                }
+                // The frame's top line is drawn right of the title, and the
+                // title's text interrupts it.
+                QCOMPARE(picture.pixel(title.right() + 20, lineY), frameLine.rgb());
+                QCOMPARE(picture.pixel(group->x(), lineY + 10), frameLine.rgb());
+                bool textOnTheLine = false;
+                for (int x = title.left(); x <= title.right(); ++x)
+                    textOnTheLine |= picture.pixel(x, lineY) != frameLine.rgb() &&
+                                     picture.pixel(x, lineY) != background.rgb();
+                QVERIFY(textOnTheLine);
+                // Inside the frame the dialog's own background shows.
+                QCOMPARE(picture.pixel(group->x() + 4, group->geometry().bottom() - 4),
+                         background.rgb());
+            }
+            for (int id : {kIdStart, kIdWrite}) {
+                const QRect button = Item(id)->geometry();
+                QCOMPARE(picture.pixel(button.left() + 1, button.top() + 1), background.rgb());
+                QCOMPARE(picture.pixel(button.right() - 1, button.bottom() - 1), background.rgb());
+            }
+        });
     }
 
     void tabOrderIsTemplateOrder()
     {
-        QList<int> visited;
-        QWidget* widget = m_dialog->GetDlgItem(kIdBrowseSave);
-        do {
-            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
-                visited << widget->objectName().toInt();
-            widget = widget->nextInFocusChain();
-        } while (widget != m_dialog->GetDlgItem(kIdBrowseSave) && visited.size() < 20);
-        const QList<int> expected = {kIdBrowseSave, kIdSavePath, kIdBrowseOpen, kIdOpenPath,
-                                     kIdOk,         kIdStart,    kIdWrite,      kIdHomepage};
-        QCOMPARE(visited.mid(0, expected.size()), expected);
-    }
-
-    void opensIdle()
-    {
-        QCOMPARE(m_dialog->windowTitle(), QString("Mirvel"));
-        QCOMPARE(TextOf(*m_dialog, kIdStatus), QString());
-        QCOMPARE(TextOf(*m_dialog, kIdStart), QString("&Start"));
-        QCOMPARE(TextOf(*m_dialog, kIdWrite), QString("W&rite"));
-        QVERIFY(!m_dialog->GetDlgItem(kIdCompressed)->isVisible());
-        QCOMPARE(m_dialog->focusWidget(), m_dialog->GetDlgItem(kIdBrowseSave));
-        QCOMPARE(m_dialog->m_bRunning.load(), 0);
+        RunProgram([&](CDiskImageDlg&) {
+            QList<int> visited;
+            for (int i = 0; i < 8; ++i) {
+                visited << QApplication::focusWidget()->objectName().toInt();
+                Key(Qt::Key_Tab);
+            }
+            const QList<int> expected = {kIdBrowseSave, kIdSavePath, kIdBrowseOpen, kIdOpenPath,
+                                         kIdOk,         kIdStart,    kIdWrite,      kIdHomepage};
+            QCOMPARE(visited, expected);
+            QCOMPARE(QApplication::focusWidget(), Item(kIdBrowseSave));
+        });
     }
 
     void buttonsCarryTheirTipsAndLink()
     {
-        QCOMPARE(m_dialog->GetDlgItem(kIdStart)->toolTip(),
-                 QString("Start/Stop Making Image from Floppy"));
-        QCOMPARE(m_dialog->GetDlgItem(kIdWrite)->toolTip(),
-                 QString("Start/Stop Writing Selected Image to Floppy"));
-        QCOMPARE(m_dialog->GetDlgItem(kIdHomepage)->toolTip(), QString());
-
-        QList<QUrl> opened;
-        const CImageButton::UrlOpener previous =
-            CImageButton::SetUrlOpener([&](const QUrl& url) { opened << url; });
-        Click(*m_dialog, kIdHomepage);
-        CImageButton::SetUrlOpener(previous);
-        QCOMPARE(opened.size(), 1);
-        QVERIFY(opened[0].isLocalFile());
-        QVERIFY(opened[0].toLocalFile().endsWith("/homepage/index.html"));
-        QVERIFY(QFile::exists(opened[0].toLocalFile()));
+        RunProgram([&](CDiskImageDlg&) {
+            QCOMPARE(Item(kIdStart)->toolTip(), QString("Start/Stop Making Image from Floppy"));
+            QCOMPARE(Item(kIdWrite)->toolTip(),
+                     QString("Start/Stop Writing Selected Image to Floppy"));
+            QCOMPARE(Item(kIdHomepage)->toolTip(), QString());
+            QList<QUrl> opened;
+            const CImageButton::UrlOpener previous = CImageButton::SetUrlOpener([&](const QUrl& url) {
+                opened << url;
+                return true;
+            });
+            Press(Item(kIdHomepage));
+            CImageButton::SetUrlOpener(previous);
+            QCOMPARE(opened.size(), 1);
+            QVERIFY(opened[0].isLocalFile());
+            QVERIFY(opened[0].toLocalFile().endsWith("/homepage/index.html"));
+            QVERIFY(QFile::exists(opened[0].toLocalFile()));
+            QTest::qWait(50);
+            QCOMPARE(m_watcher->messages, QStringList());
+        });
     }
 
-    void browseSaveSetsTheKindFromTheExtension_data()
+    void aHomepageThatCannotOpenSaysSo()
     {
-        QTest::addColumn<QString>("name");
+        RunProgram([&](CDiskImageDlg& dialog) {
+            const CImageButton::UrlOpener previous =
+                CImageButton::SetUrlOpener([](const QUrl&) { return false; });
+            Press(Item(kIdHomepage));
+            QTRY_COMPARE(m_watcher->messages.size(), 1);
+            CImageButton::SetUrlOpener(previous);
+            QVERIFY(m_watcher->messages[0].startsWith("Mirvel|Unable to open the home page file://"));
+            QVERIFY(m_watcher->messages[0].contains("No program to show web pages was found"));
+            QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
+        });
+    }
+
+    void browseSaveSetsTheKind_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("compressed");
         QTest::addColumn<int>("selfExtract");
-        QTest::newRow("exeIsSelfExtracting") << "disk.exe" << 1 << 1;
-        QTest::newRow("cimIsCompressed") << "disk.cim" << 1 << 0;
-        QTest::newRow("imgIsRaw") << "disk.img" << 0 << 0;
-        QTest::newRow("upperCaseCimIsRaw") << "disk.CIM" << 0 << 0;
-        QTest::newRow("cancelledDialogClearsThePath") << "" << 0 << 0;
+        QTest::newRow("exeIsSelfExtracting") << "disk.exe" << 0 << "disk.exe" << 1 << 1;
+        QTest::newRow("cimIsCompressed") << "disk.cim" << 0 << "disk.cim" << 1 << 0;
+        QTest::newRow("imgIsRaw") << "disk.img" << 1 << "disk.img" << 0 << 0;
+        QTest::newRow("upperCaseCimIsRaw") << "disk.CIM" << 1 << "disk.CIM" << 0 << 0;
+        QTest::newRow("bareNameTakesTheExeFilter") << "typed" << 2 << "typed.exe" << 1 << 1;
+        QTest::newRow("bareNameTakesTheCimFilter") << "typed" << 1 << "typed.cim" << 1 << 0;
+        QTest::newRow("cancelledDialogClearsThePath") << "" << 2 << "" << 0 << 0;
     }
 
-    void browseSaveSetsTheKindFromTheExtension()
+    void browseSaveSetsTheKind()
     {
-        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(int, filter);
+        QFETCH(QString, expected);
         QFETCH(int, compressed);
         QFETCH(int, selfExtract);
-        m_dialog->m_bCompressed = 1 - compressed;
-        m_dialog->m_bSelfExtract = 1 - selfExtract;
-        const QString path = name.isEmpty() ? QString() : m_drive->PathFor(name.toStdString()).c_str();
-        FileDialogRequest seen;
-        bool browseDisabledMeanwhile = false;
-        m_dialog->SetFileDialogRunner([&](const FileDialogRequest& request) {
-            seen = request;
-            browseDisabledMeanwhile = !Enabled(*m_dialog, kIdBrowseSave) &&
-                                      !Enabled(*m_dialog, kIdBrowseOpen) &&
-                                      !Enabled(*m_dialog, kIdSavePath) &&
-                                      !Enabled(*m_dialog, kIdOpenPath);
-            return path;
+        RunProgram([&](CDiskImageDlg& dialog) {
+            dialog.m_bCompressed = 1 - compressed;
+            dialog.m_bSelfExtract = 1 - selfExtract;
+            const QString base = QString::fromStdString(m_drive->PathFor(""));
+            FileDialogRequest seen;
+            bool browseDisabledMeanwhile = false;
+            dialog.SetFileDialogRunner([&](const FileDialogRequest& request) {
+                seen = request;
+                browseDisabledMeanwhile =
+                    !Item(kIdBrowseSave)->isEnabled() && !Item(kIdBrowseOpen)->isEnabled() &&
+                    !Item(kIdSavePath)->isEnabled() && !Item(kIdOpenPath)->isEnabled();
+                return FileDialogAnswer(typed.isEmpty() ? QString() : base + typed, filter);
+            });
+            Press(Item(kIdBrowseSave));
+            QCOMPARE(TextOf(Item(kIdSavePath)), expected.isEmpty() ? QString() : base + expected);
+            QCOMPARE(dialog.m_bCompressed, compressed);
+            QCOMPARE(dialog.m_bSelfExtract, selfExtract);
+            QCOMPARE(qobject_cast<QCheckBox*>(Item(kIdCompressed))->isChecked(), compressed == 1);
+            QVERIFY(browseDisabledMeanwhile);
+            QVERIFY(Item(kIdBrowseSave)->isEnabled());
+            QCOMPARE(seen.filter, QString("Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim|"
+                                          "Self Extracting Image (*.exe)|*.exe|"));
+            QCOMPARE(seen.defaultSuffix, QString("img"));
+            QCOMPARE(seen.owner, &dialog);
         });
-        Click(*m_dialog, kIdBrowseSave);
-        QCOMPARE(m_dialog->m_bCompressed, compressed);
-        QCOMPARE(m_dialog->m_bSelfExtract, selfExtract);
-        QCOMPARE(TextOf(*m_dialog, kIdSavePath), path);
-        QCOMPARE(qobject_cast<QCheckBox*>(m_dialog->GetDlgItem(kIdCompressed))->isChecked(),
-                 compressed == 1);
-        QVERIFY(browseDisabledMeanwhile);
-        QVERIFY(Enabled(*m_dialog, kIdBrowseSave));
-        QCOMPARE(seen.filter, QString("Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim|"
-                                      "Self Extracting Image (*.exe)|*.exe|"));
-        QCOMPARE(seen.defaultSuffix, QString("img"));
     }
 
     void browseOpenNeverChangesTheKind()
     {
-        m_dialog->m_bCompressed = 1;
-        m_dialog->m_bSelfExtract = 1;
-        FileDialogRequest seen;
-        m_dialog->SetFileDialogRunner([&](const FileDialogRequest& request) {
-            seen = request;
-            return QString("/somewhere/disk.img");
+        RunProgram([&](CDiskImageDlg& dialog) {
+            dialog.m_bCompressed = 1;
+            dialog.m_bSelfExtract = 1;
+            FileDialogRequest seen;
+            dialog.SetFileDialogRunner([&](const FileDialogRequest& request) {
+                seen = request;
+                return FileDialogAnswer("/somewhere/disk.img", 0);
+            });
+            Press(Item(kIdBrowseOpen));
+            QCOMPARE(TextOf(Item(kIdOpenPath)), QString("/somewhere/disk.img"));
+            QCOMPARE(dialog.m_bCompressed, 1);
+            QCOMPARE(dialog.m_bSelfExtract, 1);
+            QCOMPARE(seen.filter, QString("Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim||"));
         });
-        Click(*m_dialog, kIdBrowseOpen);
-        QCOMPARE(TextOf(*m_dialog, kIdOpenPath), QString("/somewhere/disk.img"));
-        QCOMPARE(m_dialog->m_bCompressed, 1);
-        QCOMPARE(m_dialog->m_bSelfExtract, 1);
-        QCOMPARE(seen.filter, QString("Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim||"));
+    }
+
+    // After a Browse, however it was pressed, the focus is back on that
+    // Browse button: Enter presses it again instead of closing the program,
+    // Tab goes on to its edit, and Escape still closes.
+    void browseThenEnterNeverQuits_data()
+    {
+        QTest::addColumn<int>("browse");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("saveByMouse") << int(kIdBrowseSave) << false;
+        QTest::newRow("saveBySpace") << int(kIdBrowseSave) << true;
+        QTest::newRow("openByMouse") << int(kIdBrowseOpen) << false;
+        QTest::newRow("openByMnemonicAndSpace") << int(kIdBrowseOpen) << true;
+    }
+
+    void browseThenEnterNeverQuits()
+    {
+        QFETCH(int, browse);
+        QFETCH(bool, byKeyboard);
+        RunProgram([&](CDiskImageDlg& dialog) {
+            int asked = 0;
+            const QString path = QString::fromStdString(m_drive->PathFor("chosen.img"));
+            dialog.SetFileDialogRunner([&](const FileDialogRequest&) {
+                ++asked;
+                return FileDialogAnswer(path, 0);
+            });
+            if (!byKeyboard) {
+                Press(Item(browse));
+            } else {
+                if (browse == kIdBrowseOpen)
+                    Key(Qt::Key_W, Qt::AltModifier);
+                QTRY_COMPARE(QApplication::focusWidget(), Item(browse));
+                Key(Qt::Key_Space);
+            }
+            QTRY_COMPARE(asked, 1);
+            QTRY_COMPARE(QApplication::focusWidget(), Item(browse));
+            Key(Qt::Key_Return);
+            QTRY_COMPARE(asked, 2);
+            QVERIFY(dialog.isVisible());
+            Key(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(),
+                     Item(browse == kIdBrowseSave ? kIdSavePath : kIdOpenPath));
+            Key(Qt::Key_Escape);
+            QTRY_VERIFY(!dialog.isVisible());
+        });
+        QCOMPARE(m_closedWith, std::optional<int>(QDialog::Rejected));
+    }
+
+    // "&Read" and "&Write" lead into their groups; "&Done" closes.
+    void mnemonicsReachTheirControls()
+    {
+        RunProgram([&](CDiskImageDlg& dialog) {
+            Key(Qt::Key_W, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), Item(kIdBrowseOpen));
+            // "&Read" shares its letter with "W&rite": each press moves to
+            // the next of the two, and neither starts a job.
+            QSet<QWidget*> reached;
+            for (int i = 0; i < 2; ++i) {
+                Key(Qt::Key_R, Qt::AltModifier);
+                reached << QApplication::focusWidget();
+            }
+            QCOMPARE(reached, (QSet<QWidget*>{Item(kIdBrowseSave), Item(kIdWrite)}));
+            QTest::qWait(300);
+            QVERIFY(!dialog.IsJobAlive());
+            QCOMPARE(m_watcher->messages, QStringList());
+            Key(Qt::Key_D, Qt::AltModifier);
+            QTRY_VERIFY(!dialog.isVisible());
+        });
+        QCOMPARE(m_closedWith, std::optional<int>(QDialog::Accepted));
     }
 
     void emptyPathOnlyShowsAMessage_data()
@@ -261,45 +388,96 @@ private slots:
     void emptyPathOnlyShowsAMessage()
     {
         QFETCH(int, button);
-        Click(*m_dialog, button);
-        QCOMPARE(m_watcher->messages, QStringList{"Error|Please Select a path first!"});
-        QVERIFY(!m_dialog->IsJobAlive());
-        QCOMPARE(TextOf(*m_dialog, button), QString(button == kIdStart ? "&Start" : "W&rite"));
-        QVERIFY(LockSetEnabled(*m_dialog, JobKind::Write, false));
+        RunProgram([&](CDiskImageDlg& dialog) {
+            Press(Item(button));
+            QTRY_COMPARE(m_watcher->messages, QStringList{"Error|Please Select a path first!"});
+            QVERIFY(!dialog.IsJobAlive());
+            QCOMPARE(TextOf(Item(button)), QString(button == kIdStart ? "&Start" : "W&rite"));
+            QVERIFY(LockSetIs(dialog, JobKind::Write, true));
+        });
     }
 
     void wholeReadThroughTheButtons()
     {
-        ChooseSavePath("copy.img");
-        QStringList titles;
-        connect(m_dialog.get(), &QWidget::windowTitleChanged, this,
-                [&](const QString& title) { titles << title; });
-        const QImage idlePicture = JobButtonPicture(*m_dialog, 129, "&Start");
-        const QImage busyPicture = JobButtonPicture(*m_dialog, 130, "Cancel");
-        QVERIFY(idlePicture != busyPicture);
-        QCOMPARE(PictureOf(*m_dialog, kIdStart), idlePicture);
-        bool busyDuringJob = false;
-        QImage pictureDuringJob;
-        m_watcher->onShown = [&](const QString&) {
-            busyDuringJob = LockSetDisabled(*m_dialog, JobKind::Read) &&
-                            TextOf(*m_dialog, kIdStart) == "Cancel" && m_dialog->IsJobAlive();
-            pictureDuringJob = PictureOf(*m_dialog, kIdStart);
-        };
-        QSignalSpy finished(m_dialog.get(), &CDiskImageDlg::jobFinished);
-        Click(*m_dialog, kIdStart);
-        QVERIFY(finished.wait(20000));
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, "copy.img");
+            QStringList titles;
+            connect(&dialog, &QWidget::windowTitleChanged, this,
+                    [&](const QString& title) { titles << title; });
+            const QImage idlePicture = PictureOf(Item(kIdStart));
+            bool busyDuringJob = false;
+            QImage pictureDuringJob;
+            m_watcher->onShown = [&](const QString&, QMessageBox&) {
+                busyDuringJob = LockSetIs(dialog, JobKind::Read, false) &&
+                                TextOf(Item(kIdStart)) == "Cancel" && dialog.IsJobAlive();
+                pictureDuringJob = PictureOf(Item(kIdStart));
+            };
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdStart));
+            QVERIFY(finished.wait(20000));
 
-        QCOMPARE(m_watcher->messages, QStringList{"Done|Image creation successful."});
-        QVERIFY(busyDuringJob);
-        QCOMPARE(pictureDuringJob, busyPicture);
-        QCOMPARE(PictureOf(*m_dialog, kIdStart), idlePicture);
-        QCOMPARE(ReadWholeFile(m_drive->PathFor("copy.img")), VirtualDrive::Pattern(kBytesPerDisk));
-        QVERIFY(titles.contains("Mirvel   0%"));
-        QVERIFY(titles.contains("Mirvel  50%"));
-        QVERIFY(titles.contains("Mirvel 100%"));
-        ExpectIdle(JobKind::Read);
-        QCOMPARE(m_dialog->windowTitle(), QString("Mirvel"));
-        QCOMPARE(TextOf(*m_dialog, kIdStatus), QString("Ready "));
+            QCOMPARE(m_watcher->messages, QStringList{"Done|Image creation successful."});
+            QVERIFY(busyDuringJob);
+            QVERIFY(pictureDuringJob != idlePicture);
+            QCOMPARE(PictureOf(Item(kIdStart)), idlePicture);
+            QCOMPARE(ReadWholeFile(m_drive->PathFor("copy.img")), VirtualDrive::Pattern(kBytesPerDisk));
+            QVERIFY(titles.contains("Mirvel   0%"));
+            QVERIFY(titles.contains("Mirvel  50%"));
+            QVERIFY(titles.contains("Mirvel 100%"));
+            ExpectIdle(dialog, JobKind::Read);
+            QCOMPARE(dialog.windowTitle(), QString("Mirvel"));
+            QCOMPARE(TextOf(Item(kIdStatus)), QString("Ready "));
+        });
+    }
+
+    // A compressed and a self-extracting read show the busy stripes while
+    // they compress, and make files that hold the disk.
+    void compressedReadsShowTheBusyStripes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("cim") << "disk.cim";
+        QTest::newRow("exe") << "disk.exe";
+    }
+
+    void compressedReadsShowTheBusyStripes()
+    {
+        QFETCH(QString, name);
+        const QByteArray stub = "#!stub standing in for SFX.exe\n";
+        WriteWholeFile(m_drive->PathFor("SFX.exe"), std::vector<std::uint8_t>(stub.begin(), stub.end()));
+        QDir::setCurrent(QString::fromStdString(m_drive->PathFor("")));
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, name.toStdString());
+            auto* progress = qobject_cast<CShadedProgressCtrl*>(Item(kIdProgress));
+            const QImage emptyBar = PictureOf(progress);
+            QImage busyBar;
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (busyBar.isNull() && progress->IsIndeterminate())
+                    busyBar = PictureOf(progress);
+            });
+            watch.start(0);
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Key(Qt::Key_S, Qt::AltModifier);
+            QVERIFY(finished.wait(30000));
+            watch.stop();
+            QCOMPARE(m_watcher->messages, QStringList{"Done|Image creation successful."});
+            QVERIFY2(!busyBar.isNull(), "the stripes never showed");
+            QVERIFY(busyBar != emptyBar);
+            QCOMPARE(progress->IsIndeterminate(), 0);
+            ExpectIdle(dialog, JobKind::Read);
+        });
+        const std::vector<std::uint8_t> made = ReadWholeFile(m_drive->PathFor(name.toStdString()));
+        QVERIFY(made.size() > 100);
+        const std::string tail(made.end() - 3, made.end());
+        if (name.endsWith(".cim")) {
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(made.data()), 3), QByteArray("BZh"));
+            QCOMPARE(tail, std::string("CIM"));
+        } else {
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(made.data()), stub.size()), stub);
+        }
+        // The image goes back onto a blank disk through the dialog.
+        if (name.endsWith(".cim"))
+            WriteBackAndCompare(m_drive->PathFor(name.toStdString()));
     }
 
     void wholeWriteThroughTheButtons()
@@ -309,132 +487,325 @@ private slots:
         for (auto& byte : bytes)
             byte ^= 0x5A;
         WriteWholeFile(image, bytes);
-        m_dialog->SetFileDialogRunner([&](const FileDialogRequest&) { return QString(image.c_str()); });
-        Click(*m_dialog, kIdBrowseOpen);
-
-        bool busyDuringJob = false;
-        m_watcher->onShown = [&](const QString&) {
-            busyDuringJob = LockSetDisabled(*m_dialog, JobKind::Write) &&
-                            TextOf(*m_dialog, kIdWrite) == "Cancel";
-        };
-        QSignalSpy finished(m_dialog.get(), &CDiskImageDlg::jobFinished);
-        Click(*m_dialog, kIdWrite);
-        QVERIFY(finished.wait(20000));
-
-        QCOMPARE(m_watcher->messages, QStringList{"Done!|Image Writting Completed"});
-        QVERIFY(busyDuringJob);
+        RunProgram([&](CDiskImageDlg& dialog) {
+            dialog.SetFileDialogRunner(
+                [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 0); });
+            Press(Item(kIdBrowseOpen));
+            bool busyDuringJob = false;
+            m_watcher->onShown = [&](const QString&, QMessageBox&) {
+                busyDuringJob = LockSetIs(dialog, JobKind::Write, false) &&
+                                TextOf(Item(kIdWrite)) == "Cancel";
+            };
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdWrite));
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(m_watcher->messages, QStringList{"Done!|Image Writting Completed"});
+            QVERIFY(busyDuringJob);
+            ExpectIdle(dialog, JobKind::Write);
+            QCOMPARE(TextOf(Item(kIdStatus)), QString("Ready "));
+        });
         QCOMPARE(ReadWholeFile(m_drive->drivePath()), bytes);
-        ExpectIdle(JobKind::Write);
-        QCOMPARE(TextOf(*m_dialog, kIdStatus), QString("Ready "));
+    }
+
+    // Cancel pressed while a compressed image is unpacked: the disk stays as
+    // it was and the unpacked copy goes away.
+    void cancelDuringUnpacking()
+    {
+        const std::string image = MakeCompressedImage("packed.cim");
+        const std::vector<std::uint8_t> before = ReadWholeFile(m_drive->drivePath());
+        RunProgram([&](CDiskImageDlg& dialog) {
+            dialog.SetFileDialogRunner(
+                [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 1); });
+            Press(Item(kIdBrowseOpen));
+            auto* progress = qobject_cast<CShadedProgressCtrl*>(Item(kIdProgress));
+            bool pressedWhileBusy = false;
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (!pressedWhileBusy && progress->IsIndeterminate()) {
+                    pressedWhileBusy = true;
+                    Press(Item(kIdWrite));
+                }
+            });
+            watch.start(0);
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdWrite));
+            QVERIFY(finished.wait(20000));
+            watch.stop();
+            QVERIFY(pressedWhileBusy);
+            QCOMPARE(m_watcher->messages, QStringList{"Stopped|Image Writting cancled by user"});
+            ExpectIdle(dialog, JobKind::Write);
+        });
+        QCOMPARE(ReadWholeFile(m_drive->drivePath()), before);
+        QVERIFY(!FileExists(m_drive->PathFor("tmp.$$$")));
     }
 
     void cancelInTheMiddleOfARead()
     {
-        ChooseSavePath("cancelled.img");
-        connect(m_dialog.get(), &QWidget::windowTitleChanged, this, [&](const QString& title) {
-            if (title == "Mirvel  10%")
-                Click(*m_dialog, kIdStart);
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, "cancelled.img");
+            connect(&dialog, &QWidget::windowTitleChanged, this, [&](const QString& title) {
+                if (title == "Mirvel  10%")
+                    Key(Qt::Key_Return);  // the focus is on Start, now "Cancel"
+            });
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdStart));
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(m_watcher->messages, QStringList{"Alert!|Operation Cancelled."});
+            QVERIFY(!FileExists(m_drive->PathFor("cancelled.img")));
+            ExpectIdle(dialog, JobKind::Read);
+            QCOMPARE(QApplication::focusWidget(), Item(kIdStart));
         });
-        QSignalSpy finished(m_dialog.get(), &CDiskImageDlg::jobFinished);
-        Click(*m_dialog, kIdStart);
-        QVERIFY(finished.wait(20000));
-        QCOMPARE(m_watcher->messages, QStringList{"Alert!|Operation Cancelled."});
-        QVERIFY(!FileExists(m_drive->PathFor("cancelled.img")));
-        ExpectIdle(JobKind::Read);
     }
 
     void aClickWhileStoppingStartsNoSecondJob()
     {
-        ChooseSavePath("once.img");
-        // The cancel ending shows its message after it has made the button
-        // "&Start" again, but before the job has ended: a click then must
-        // not launch a second read.
-        auto* start = qobject_cast<QAbstractButton*>(m_dialog->GetDlgItem(kIdStart));
-        m_watcher->onShown = [&](const QString&) { start->click(); };
-        connect(m_dialog.get(), &QWidget::windowTitleChanged, this, [&](const QString& title) {
-            if (title == "Mirvel   5%")
-                start->click();
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, "once.img");
+            // The cancel ending shows its message after it has made the
+            // button "&Start" again, but before the job has ended: a click
+            // then must not launch a second read.
+            m_watcher->onShown = [&](const QString&, QMessageBox&) { Press(Item(kIdStart)); };
+            connect(&dialog, &QWidget::windowTitleChanged, this, [&](const QString& title) {
+                if (title == "Mirvel   5%")
+                    Press(Item(kIdStart));
+            });
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdStart));
+            QVERIFY(finished.wait(20000));
+            QTest::qWait(200);
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(m_watcher->messages, QStringList{"Alert!|Operation Cancelled."});
+            ExpectIdle(dialog, JobKind::Read);
         });
-        QSignalSpy finished(m_dialog.get(), &CDiskImageDlg::jobFinished);
-        Click(*m_dialog, kIdStart);
-        QVERIFY(finished.wait(20000));
-        QTest::qWait(200);
-        QCOMPARE(finished.count(), 1);
-        QCOMPARE(m_watcher->messages, QStringList{"Alert!|Operation Cancelled."});
-        ExpectIdle(JobKind::Read);
     }
 
     void doubleClickOnStartEndsCancelled()
     {
-        ChooseSavePath("double.img");
-        QSignalSpy finished(m_dialog.get(), &CDiskImageDlg::jobFinished);
-        DoubleClick(*m_dialog, kIdStart);
-        QVERIFY(finished.wait(20000));
-        QCOMPARE(m_watcher->messages, QStringList{"Alert!|Operation Cancelled."});
-        QVERIFY(!FileExists(m_drive->PathFor("double.img")));
-        ExpectIdle(JobKind::Read);
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, "double.img");
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            DoubleClick(Item(kIdStart));
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(m_watcher->messages, QStringList{"Alert!|Operation Cancelled."});
+            QVERIFY(!FileExists(m_drive->PathFor("double.img")));
+            ExpectIdle(dialog, JobKind::Read);
+        });
+    }
+
+    // Escape or the window's close box during a job: the job stops, its
+    // message is answered, and then the program ends.
+    void closingWhileAJobRunsWaitsForItsEnd_data()
+    {
+        QTest::addColumn<bool>("byCloseBox");
+        QTest::newRow("escape") << false;
+        QTest::newRow("closeBox") << true;
     }
 
     void closingWhileAJobRunsWaitsForItsEnd()
     {
-        ChooseSavePath("closing.img");
-        bool stillOpenWhenAsked = false;
-        connect(m_dialog.get(), &QWidget::windowTitleChanged, this, [&](const QString& title) {
-            if (title == "Mirvel  10%") {
-                m_dialog->reject();
-                stillOpenWhenAsked = m_dialog->isVisible();
-            }
+        QFETCH(bool, byCloseBox);
+        m_watcher->answer = MessageBoxWatcher::Answer::EnterKey;
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, "closing.img");
+            bool stillOpenWhenAsked = false;
+            connect(&dialog, &QWidget::windowTitleChanged, this, [&](const QString& title) {
+                if (title != "Mirvel  10%")
+                    return;
+                if (byCloseBox) {
+                    // What the window manager's close box sends the window.
+                    QCloseEvent close;
+                    QCoreApplication::sendEvent(dialog.windowHandle(), &close);
+                } else {
+                    Key(Qt::Key_Escape);
+                }
+                stillOpenWhenAsked = dialog.isVisible();
+            });
+            Press(Item(kIdStart));
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 20000);
+            QVERIFY(stillOpenWhenAsked);
+            QCOMPARE(m_watcher->messages, QStringList{"Alert!|Operation Cancelled."});
         });
-        QSignalSpy finished(m_dialog.get(), &CDiskImageDlg::jobFinished);
-        Click(*m_dialog, kIdStart);
-        QVERIFY(finished.wait(20000));
-        QVERIFY(stillOpenWhenAsked);
-        QCOMPARE(m_watcher->messages, QStringList{"Alert!|Operation Cancelled."});
-        QTRY_VERIFY(!m_dialog->isVisible());
-        QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(m_closedWith, std::optional<int>(QDialog::Rejected));
+        QVERIFY(!FileExists(m_drive->PathFor("closing.img")));
     }
 
-    void readErrorBoxLeavesTheDialogUsable()
+    // The drive ends at sector 40: the system error box can be answered by
+    // mouse or keyboard, and the dialog is usable afterwards (here: Escape
+    // ends the program).
+    void readErrorBoxIsAnsweredAndTheProgramEnds_data()
     {
-        VirtualDrive shortDrive(40 * 512);
-        ChooseSavePath("short.img");
-        bool dialogUsable = false;
-        m_watcher->onShown = [&](const QString&) {
-            dialogUsable = QApplication::activeModalWidget() == nullptr;
-        };
-        QSignalSpy finished(m_dialog.get(), &CDiskImageDlg::jobFinished);
-        Click(*m_dialog, kIdStart);
-        QVERIFY(finished.wait(20000));
-        QCOMPARE(m_watcher->messages.size(), 1);
-        QVERIFY(m_watcher->messages[0].startsWith("Ooops!!! An Error|Only 0 of 512 bytes of sector 40"));
-        QVERIFY(dialogUsable);
+        QTest::addColumn<int>("answer");
+        QTest::newRow("clickOk") << int(MessageBoxWatcher::Answer::ClickOk);
+        QTest::newRow("enter") << int(MessageBoxWatcher::Answer::EnterKey);
+        QTest::newRow("escape") << int(MessageBoxWatcher::Answer::EscapeKey);
+    }
+
+    void readErrorBoxIsAnsweredAndTheProgramEnds()
+    {
+        QFETCH(int, answer);
+        m_drive.reset();
+        m_drive = std::make_unique<VirtualDrive>(40 * 512);
+        m_watcher->answer = MessageBoxWatcher::Answer(answer);
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, "short.img");
+            bool boxOnTop = false;
+            m_watcher->onShown = [&](const QString&, QMessageBox& box) {
+                boxOnTop = QApplication::activeModalWidget() == &box &&
+                           box.windowHandle()->transientParent() == dialog.windowHandle() &&
+                           dialog.IsJobAlive();
+            };
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdStart));
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(m_watcher->messages.size(), 1);
+            QVERIFY(m_watcher->messages[0].startsWith(
+                "Ooops!!! An Error|Only 0 of 512 bytes of sector 40"));
+            QVERIFY(boxOnTop);
+            ExpectIdle(dialog, JobKind::Read);
+            QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
+            QTRY_COMPARE(QApplication::focusWidget(), Item(kIdStart));
+            Key(Qt::Key_Escape);
+            QTRY_VERIFY(!dialog.isVisible());
+        });
+        QCOMPARE(m_closedWith, std::optional<int>(QDialog::Rejected));
         QCOMPARE(qint64(std::filesystem::file_size(m_drive->PathFor("short.img"))), qint64(40 * 512));
-        ExpectIdle(JobKind::Read);
+    }
+
+    // The drive cannot take the image (here it does not exist): the system
+    // error box, then the dialog idle and usable.
+    void writeErrorIsReported()
+    {
+        const std::string image = m_drive->PathFor("source.img");
+        WriteWholeFile(image, VirtualDrive::Pattern(kBytesPerDisk));
+        const std::string missingDrive = m_drive->PathFor("no-such-drive");
+        m_watcher->answer = MessageBoxWatcher::Answer::EnterKey;
+        RunProgram(
+            [&](CDiskImageDlg& dialog) {
+                dialog.SetFileDialogRunner(
+                    [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 0); });
+                Press(Item(kIdBrowseOpen));
+                QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+                Press(Item(kIdWrite));
+                QVERIFY(finished.wait(20000));
+                QCOMPARE(m_watcher->messages.size(), 1);
+                QVERIFY2(m_watcher->messages[0].startsWith("Ooops!!! An Error|"),
+                         qPrintable(m_watcher->messages[0]));
+                QVERIFY(m_watcher->messages[0].contains("No such file or directory"));
+                ExpectIdle(dialog, JobKind::Write);
+                Press(Item(kIdOk));
+                QTRY_VERIFY(!dialog.isVisible());
+            },
+            {"--drive", QString::fromStdString(missingDrive)});
+        QCOMPARE(m_closedWith, std::optional<int>(QDialog::Accepted));
+        QVERIFY(!FileExists(missingDrive));
     }
 
 private:
-    void ChooseSavePath(const std::string& name)
+    // Starts the program as main does, on the fixture's drive unless the
+    // arguments name another; once its dialog is up runs script, then closes
+    // whatever is still open, so that a failed check cannot leave the
+    // program running.  A program that froze leaves exec() running and the
+    // test ends by its time limit.
+    void RunProgram(const std::function<void(CDiskImageDlg&)>& script, QStringList arguments = {})
+    {
+        if (!arguments.contains("--drive"))
+            arguments << "--drive" << QString::fromStdString(m_drive->drivePath());
+        QTimer::singleShot(0, this, [&] {
+            struct CloseAtEnd {
+                ~CloseAtEnd() { CloseWhatIsStillOpen(); }
+            } closeAtEnd;
+            QTRY_VERIFY(qobject_cast<CDiskImageDlg*>(QApplication::activeModalWidget()) != nullptr);
+            auto* dialog = qobject_cast<CDiskImageDlg*>(QApplication::activeModalWidget());
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            connect(dialog, &QDialog::finished, this, [this](int result) { m_closedWith = result; });
+            m_dialog = dialog;
+            script(*dialog);
+        });
+        m_app.InitInstance(QStringList{"mirvel"} + arguments);
+        m_dialog = nullptr;
+    }
+
+    static void CloseWhatIsStillOpen()
+    {
+        for (int round = 0; round < 1000; ++round) {
+            CDiskImageDlg* dialog = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                    box->done(QMessageBox::Ok);
+                if (auto* found = qobject_cast<CDiskImageDlg*>(widget); found && found->isVisible())
+                    dialog = found;
+            }
+            if (dialog == nullptr)
+                return;
+            dialog->reject();
+            QTest::qWait(20);
+        }
+    }
+
+    QWidget* Item(int id) const { return m_dialog->GetDlgItem(id); }
+
+    void ChooseSavePath(CDiskImageDlg& dialog, const std::string& name)
     {
         const QString path = m_drive->PathFor(name).c_str();
-        m_dialog->SetFileDialogRunner([path](const FileDialogRequest&) { return path; });
-        Click(*m_dialog, kIdBrowseSave);
-        QCOMPARE(TextOf(*m_dialog, kIdSavePath), path);
+        dialog.SetFileDialogRunner([path](const FileDialogRequest&) { return FileDialogAnswer(path, 0); });
+        Press(Item(kIdBrowseSave));
+        QCOMPARE(TextOf(Item(kIdSavePath)), path);
     }
 
-    void ExpectIdle(JobKind kind)
+    // A compressed image of the fixture's drive, made by the program's own
+    // read.
+    std::string MakeCompressedImage(const std::string& name)
     {
-        QVERIFY(!m_dialog->IsJobAlive());
-        QCOMPARE(m_dialog->m_bRunning.load(), 0);
-        QVERIFY(LockSetEnabled(*m_dialog, kind, false));
-        QCOMPARE(TextOf(*m_dialog, kIdStart), QString("&Start"));
-        QCOMPARE(TextOf(*m_dialog, kIdWrite), QString("W&rite"));
-        QCOMPARE(qobject_cast<QProgressBar*>(m_dialog->GetDlgItem(kIdProgress))->value(), 0);
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, name);
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdStart));
+            QVERIFY(finished.wait(30000));
+        });
+        m_watcher->messages.clear();
+        return m_drive->PathFor(name);
     }
 
+    // Writes image onto a blank drive through the dialog and compares.
+    void WriteBackAndCompare(const std::string& image)
+    {
+        WriteWholeFile(m_drive->drivePath(), std::vector<std::uint8_t>(kBytesPerDisk, 0));
+        m_watcher->messages.clear();
+        RunProgram([&](CDiskImageDlg& dialog) {
+            dialog.SetFileDialogRunner(
+                [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 1); });
+            Press(Item(kIdBrowseOpen));
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdWrite));
+            QVERIFY(finished.wait(30000));
+            QCOMPARE(m_watcher->messages, QStringList{"Done!|Image Writting Completed"});
+        });
+        QCOMPARE(ReadWholeFile(m_drive->drivePath()), VirtualDrive::Pattern(kBytesPerDisk));
+    }
+
+    void ExpectIdle(CDiskImageDlg& dialog, JobKind kind)
+    {
+        QVERIFY(!dialog.IsJobAlive());
+        QCOMPARE(dialog.m_bRunning.load(), 0);
+        QVERIFY(LockSetIs(dialog, kind, true));
+        QCOMPARE(TextOf(Item(kIdStart)), QString("&Start"));
+        QCOMPARE(TextOf(Item(kIdWrite)), QString("W&rite"));
+        QCOMPARE(qobject_cast<QProgressBar*>(Item(kIdProgress))->value(), 0);
+    }
+
+    CDiskImageApp& m_app;
+    const QString m_startDir = QDir::currentPath();
     std::unique_ptr<VirtualDrive> m_drive;
-    std::unique_ptr<CDiskImageDlg> m_dialog;
     std::unique_ptr<MessageBoxWatcher> m_watcher;
+    CDiskImageDlg* m_dialog = nullptr;
+    std::optional<int> m_closedWith;
 };
 
-QTEST_MAIN(DialogTest)
+int main(int argc, char** argv)
+{
+    CDiskImageApp app(argc, argv);
+    DialogTest test(app);
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "dialog_test.moc"

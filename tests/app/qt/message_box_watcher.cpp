@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
+#include <QWindow>
 
-MessageBoxWatcher::MessageBoxWatcher()
+MessageBoxWatcher::MessageBoxWatcher(Answer howToAnswer) : answer(howToAnswer)
 {
     connect(&m_timer, &QTimer::timeout, this, &MessageBoxWatcher::AnswerVisibleBoxes);
     m_timer.start(5);
@@ -16,11 +18,31 @@ void MessageBoxWatcher::AnswerVisibleBoxes()
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (box == nullptr || !box->isVisible() || box->property("answered").toBool())
             continue;
+        QWindow* window = box->windowHandle();
+        if (window == nullptr || !window->isExposed())
+            continue;
+        // Keys reach only the window that has the keyboard; a box that never
+        // gets it stays unanswered.
+        if (answer != Answer::ClickOk && QGuiApplication::focusWindow() != window)
+            continue;
         box->setProperty("answered", true);
         const QString message = box->windowTitle() + "|" + box->text();
         messages << message;
         if (onShown)
-            onShown(message);
-        box->button(QMessageBox::Ok)->click();
+            onShown(message, *box);
+        switch (answer) {
+        case Answer::ClickOk: {
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                              ok->mapTo(box, ok->rect().center()));
+            break;
+        }
+        case Answer::EnterKey:
+            QTest::keyClick(window, Qt::Key_Return);
+            break;
+        case Answer::EscapeKey:
+            QTest::keyClick(window, Qt::Key_Escape);
+            break;
+        }
     }
 }

@@ -1,6 +1,9 @@
-// Answers message boxes in widget tests: every few milliseconds it finds the
-// boxes on screen, records "CAPTION|TEXT", lets the test look at the
-// application while the box is up, and presses OK.
+// Answers message boxes in widget tests as a person would: every few
+// milliseconds it looks for a box on screen, records "CAPTION|TEXT", lets the
+// test look at the application while the box is up, and then presses Enter or
+// Escape on the box (once the box has the keyboard) or clicks its OK button,
+// all through the window system, so that a box the application blocks stays
+// unanswered and the test sees it.
 #pragma once
 
 #include <QObject>
@@ -8,13 +11,18 @@
 #include <QTimer>
 #include <functional>
 
+class QMessageBox;
+
 class MessageBoxWatcher : public QObject {
 public:
-    MessageBoxWatcher();
+    enum class Answer { ClickOk, EnterKey, EscapeKey };
 
-    // Called with "CAPTION|TEXT" while the box is still shown.
-    std::function<void(const QString& message)> onShown;
+    explicit MessageBoxWatcher(Answer answer = Answer::ClickOk);
+
+    // Called with "CAPTION|TEXT" and the box while it is still shown.
+    std::function<void(const QString& message, QMessageBox& box)> onShown;
     QStringList messages;
+    Answer answer;
 
 private:
     void AnswerVisibleBoxes();

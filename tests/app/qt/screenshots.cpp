@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     dialog.grab().save(directory + "/dialog-idle.png");
 
     const QString target = drive.PathFor("disk.img").c_str();
-    dialog.SetFileDialogRunner([target](const FileDialogRequest&) { return target; });
+    dialog.SetFileDialogRunner([target](const FileDialogRequest&) { return FileDialogAnswer(target, 0); });
     qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kIdBrowseSave))->click();
     QObject::connect(&dialog, &QWidget::windowTitleChanged, [&](const QString& title) {
         if (title == "Mirvel  40%")

@@ -85,7 +85,10 @@ private slots:
         m_button = new ProbeButton(QStringLiteral("Homepage"), m_window.get());
         m_button->setGeometry(20, 20, 100, 60);
         m_opened.clear();
-        m_previousOpener = CImageButton::SetUrlOpener([this](const QUrl& url) { m_opened << url; });
+        m_previousOpener = CImageButton::SetUrlOpener([this](const QUrl& url) {
+            m_opened << url;
+            return true;
+        });
     }
 
     void cleanup()
@@ -257,6 +260,9 @@ private slots:
 
     void linkOpensWithTheDesktopHandler()
     {
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QStringList order;
         connect(m_button, &QAbstractButton::clicked, this,
                 [&order, this] { order << QString::number(m_opened.size()); });
@@ -265,7 +271,22 @@ private slots:
         QCOMPARE(m_opened, QList<QUrl>{QUrl("https://example.org/mirvel")});
         // the owner's handler runs after the link opened
         QCOMPARE(order, QStringList{"1"});
-        QVERIFY(m_button->hasFocus() || !m_window->isVisible());
+        // a click gives the button the focus, as any push button
+        QVERIFY(m_button->hasFocus());
+    }
+
+    void linkThatCannotOpenIsReported()
+    {
+        CImageButton::SetUrlOpener([this](const QUrl& url) {
+            m_opened << url;
+            return false;
+        });
+        QSignalSpy failed(m_button, &CImageButton::LinkFailed);
+        m_button->SetLinkUrl("file:///nowhere/index.html");
+        QTest::mouseClick(m_button, Qt::LeftButton);
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toUrl(), QUrl("file:///nowhere/index.html"));
+        QCOMPARE(m_opened.size(), 1);
     }
 
     void doubleClickActsAsTwoClicks()
@@ -378,16 +399,32 @@ private slots:
     void disablingMovesTheFocusToTheNextTabItem()
     {
         auto* second = new QPushButton(QStringLiteral("Second"), m_window.get());
-        auto* edit = new QLineEdit(m_window.get());
         second->setGeometry(150, 20, 80, 30);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_button->setFocus();
+        QTRY_VERIFY(m_button->hasFocus());
+        m_button->setEnabled(false);
+        QTRY_VERIFY(second->hasFocus());
+    }
+
+    // A dialog disables buttons while a job runs; the focus elsewhere stays.
+    void disablingAButtonWithoutTheFocusLeavesTheFocus()
+    {
+        auto* edit = new QLineEdit(m_window.get());
+        auto* second = new QPushButton(QStringLiteral("Second"), m_window.get());
         edit->setGeometry(150, 100, 80, 30);
+        second->setGeometry(150, 20, 80, 30);
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
         m_button->setEnabled(false);
-        QTRY_VERIFY(second->hasFocus());
+        QTest::qWait(20);
+        QVERIFY(edit->hasFocus());
+        QVERIFY(!second->hasFocus());
     }
 
     void disablingTheLastTabItemWrapsAround()
