@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "disk/sector_layer.h"
+#include "mirvel/build_info.h"
 
 namespace {
 CliParseResult Failure(std::string error)
@@ -10,9 +11,23 @@ CliParseResult Failure(std::string error)
     return result;
 }
 
-bool IsHelpOption(const std::string& argument)
+// --help and --version answer at once, wherever they stand before "--";
+// the first of them counts.
+bool FindInformationOption(const std::vector<std::string>& arguments, CliAction& action)
 {
-    return argument == "--help" || argument == "-h";
+    for (const std::string& argument : arguments) {
+        if (argument == "--")
+            return false;
+        if (argument == "--help" || argument == "-h") {
+            action = CliAction::Help;
+            return true;
+        }
+        if (argument == "--version") {
+            action = CliAction::Version;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ParseAction(const std::string& word, CliAction& action)
@@ -31,13 +46,9 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
 {
     if (arguments.empty())
         return Failure("no command given");
-    for (const std::string& argument : arguments) {
-        if (argument == "--")
-            break;
-        if (IsHelpOption(argument))
-            return CliParseResult{true, CliCommand{}, {}};
-    }
     CliCommand command;
+    if (FindInformationOption(arguments, command.action))
+        return CliParseResult{true, command, {}};
     if (!ParseAction(arguments[0], command.action))
         return Failure("unknown command '" + arguments[0] + "'");
 
@@ -75,15 +86,16 @@ std::string HelpText()
 {
     return std::string("Usage: mirvel-cli read [--drive PATH] IMAGE\n"
                        "       mirvel-cli write [--drive PATH] IMAGE\n"
-                       "       mirvel-cli --help\n"
+                       "       mirvel-cli --help | --version\n"
                        "\n"
                        "Reads a whole 1.44 MB floppy disk, sector by sector, into an image file,\n"
                        "or writes an image file back onto the whole disk.\n"
                        "\n"
                        "  read IMAGE     read the disk into IMAGE; the name chooses the kind:\n"
                        "                 *.cim a compressed image (bzip2 and a \"CIM\" trailer),\n"
-                       "                 *.exe a self-extracting program (needs SFX.exe in the\n"
-                       "                 current directory), any other name a raw image (.img)\n"
+                       "                 *.exe a self-extracting program (made from SFX.exe in\n"
+                       "                 the current directory, else from the one installed\n"
+                       "                 with mirvel-cli), any other name a raw image (.img)\n"
                        "  write IMAGE    write IMAGE onto the disk, replacing all it holds; a\n"
                        "                 raw or compressed image, told apart by its content\n"
                        "  --drive PATH   the drive to use: a floppy device or volume, or a\n"
@@ -92,6 +104,7 @@ std::string HelpText()
            DefaultDrivePath() +
            ")\n"
            "  -h, --help     show this help\n"
+           "  --version      show the version\n"
            "\n"
            "Progress goes to standard output, messages to standard error as\n"
            "CAPTION: TEXT.  Ctrl-C cancels the job as the Cancel button would; a\n"
@@ -102,4 +115,9 @@ std::string HelpText()
            "\n"
            "Exit status: 0 done, 1 failed, 2 usage error, 3 stopped by a second\n"
            "Ctrl-C, 130 cancelled.\n";
+}
+
+std::string VersionText()
+{
+    return std::string("mirvel-cli (Mirvel) ") + kMirvelVersion + "\n";
 }

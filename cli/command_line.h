@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class CliAction { Help, Read, Write };
+enum class CliAction { Help, Version, Read, Write };
 
 struct CliCommand {
     CliAction action = CliAction::Help;
@@ -23,3 +23,6 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help, naming this platform's default drive.
 std::string HelpText();
+
+// The text of --version: the program, the package and its version.
+std::string VersionText();

@@ -4,8 +4,10 @@
 #include "cli/command_line.h"
 #include "cli/console_context.h"
 #include "cli/job_runner.h"
+#include "cli/self_path.h"
 #include "cli/terminal.h"
 #include "disk/sector_layer.h"
+#include "image/self_extractor.h"
 #include "jobs/read_job.h"
 #include "jobs/save_kind.h"
 #include "jobs/write_job.h"
@@ -41,11 +43,20 @@ int UsageError(const std::string& reason)
     return kExitUsage;
 }
 
-int RunJob(const CliCommand& command, const std::string& programName)
+// A self-extracting image is as good as the stub inside it: the user is
+// told which one it was made from.
+void ReportStubUsed(const CJobContext& context)
+{
+    if (!context.m_strStubUsed.empty())
+        std::printf("Self-extracting image made with the stub %s\n", context.m_strStubUsed.c_str());
+}
+
+int RunJob(const CliCommand& command, const char* argv0)
 {
     CConsoleJobContext context(stdout, stderr, IsTerminal(stdout));
-    context.m_strAppName = programName;
+    context.m_strAppName = ProgramName(argv0);
     context.m_strStartDir = StartDirectory();
+    context.m_strInstalledStub = InstalledStubPath(OwnProgramPath(argv0));
     SetDrivePath(ResolveDrivePath(command.drive));
     if (command.action == CliAction::Write) {
         context.m_strOpenPath = command.image;
@@ -53,7 +64,9 @@ int RunJob(const CliCommand& command, const std::string& programName)
     }
     context.m_strSavePath = command.image;
     ApplySaveExtensionRule(context, command.image);
-    return ExitStatusOf(RunOnWorker(context, RunReadJob));
+    const JobOutcome outcome = RunOnWorker(context, RunReadJob);
+    ReportStubUsed(context);
+    return ExitStatusOf(outcome);
 }
 }  // namespace
 
@@ -66,5 +79,9 @@ int main(int argc, char** argv)
         std::fputs(HelpText().c_str(), stdout);
         return kExitDone;
     }
-    return RunJob(parsed.command, ProgramName(argc > 0 ? argv[0] : nullptr));
+    if (parsed.command.action == CliAction::Version) {
+        std::fputs(VersionText().c_str(), stdout);
+        return kExitDone;
+    }
+    return RunJob(parsed.command, argc > 0 ? argv[0] : nullptr);
 }

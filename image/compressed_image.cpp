@@ -80,8 +80,11 @@ void KeepCompressedImage(CJobContext& context, const std::string& compressedImag
 {
     const std::string kept = MoveBesideProgram(compressedImage, programPath);
     std::string why = "The self-extracting image " + programPath + " was not made";
-    if (result == SelfExtractorResult::StubMissing)
+    if (result == SelfExtractorResult::StubMissing) {
         why += ": SFX.exe is not in " + context.m_strStartDir;
+        if (!context.m_strInstalledStub.empty())
+            why += ", nor installed as " + context.m_strInstalledStub;
+    }
     context.ShowMessage(why + ".\nThe compressed image is kept as " + kept + ".", "Error");
 }
 

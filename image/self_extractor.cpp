@@ -1,6 +1,7 @@
 #include "image/self_extractor.h"
 
 #include "image/partial_file.h"
+#include "mirvel/build_info.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +15,12 @@ constexpr const char* kMissingStubText =
     "Please Download A selfextracting Module form Aurthor website\n\t\t\t\t\t  \r"
     "And Place it in same directory as that of Mirvel.exe .";
 constexpr const char* kFileErrorCaption = "File Error";
+
+// A stub that does not exist, as against one that cannot be read.
+bool IsAbsent(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
 
 std::string SystemReason()
 {
@@ -121,14 +128,35 @@ std::string SelfExtractorStubPath(const std::string& startDir)
     return startDir + static_cast<char>(std::filesystem::path::preferred_separator) + "SFX.exe";
 }
 
+std::string InstalledStubPath(const std::string& programPath)
+{
+    if (programPath.empty())
+        return {};
+    const std::filesystem::path program(programPath);
+    return (program.parent_path() / kStubDirFromPrograms / "SFX.exe").lexically_normal().string();
+}
+
 SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& compressedImagePath,
                                       const std::string& startDir, const std::string& outputPath)
 {
-    const std::string stubPath = SelfExtractorStubPath(startDir);
+    std::string stubPath = SelfExtractorStubPath(startDir);
+    errno = 0;
     std::FILE* stub = std::fopen(stubPath.c_str(), "rb");
-    if (stub == nullptr) {
+    // A stub the user placed in the start directory is meant to be used:
+    // only its absence lets the installed one stand in.
+    if (stub == nullptr && IsAbsent(errno) && !context.m_strInstalledStub.empty()) {
+        stubPath = context.m_strInstalledStub;
+        errno = 0;
+        stub = std::fopen(stubPath.c_str(), "rb");
+    }
+    if (stub == nullptr && IsAbsent(errno)) {
         context.ShowMessage(kMissingStubText, context.m_strAppName);
         return SelfExtractorResult::StubMissing;
+    }
+    if (stub == nullptr) {
+        context.ShowMessage("Unable to read the module " + stubPath + ": " + SystemReason() + ".",
+                            kFileErrorCaption);
+        return SelfExtractorResult::Failed;
     }
     // Creating the output would empty the stub before it is copied.
     if (IsSameFile(stubPath, outputPath)) {
@@ -164,5 +192,6 @@ SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& c
         return SelfExtractorResult::Failed;
     }
     MakeRunnable(outputPath);
+    context.m_strStubUsed = stubPath;
     return SelfExtractorResult::Built;
 }

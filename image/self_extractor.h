@@ -17,15 +17,21 @@ enum class SelfExtractorResult {
     Failed,       // the program could not be made; the reason has been shown
 };
 
-// Where the stub is looked for: the start directory joined with "SFX.exe"
-// by the platform's separator.
+// Where the stub is looked for first: the start directory joined with
+// "SFX.exe" by the platform's separator.
 std::string SelfExtractorStubPath(const std::string& startDir);
 
-// Builds the self-extracting image at outputPath from the stub in startDir
-// and the complete compressed image at compressedImagePath.  A missing stub
-// is reported with the module message, captioned with the program's name; a
-// file already at outputPath then keeps its content.  When creating or
-// writing the output fails, the reason is shown and no output is left
-// behind.
+// Where the install puts the stub for the program at programPath (its own
+// file); empty when programPath is.
+std::string InstalledStubPath(const std::string& programPath);
+
+// Builds the self-extracting image at outputPath from a stub and the
+// complete compressed image at compressedImagePath.  The stub is SFX.exe in
+// startDir; only when no such file exists is it context.m_strInstalledStub
+// (when set).  The stub taken is recorded in context.m_strStubUsed.  A
+// missing stub is reported with the module message, captioned with the
+// program's name; a file already at outputPath then keeps its content.
+// When the stub cannot be read, or creating or writing the output fails,
+// the reason is shown and no output is left behind.
 SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& compressedImagePath,
                                       const std::string& startDir, const std::string& outputPath);

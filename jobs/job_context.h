@@ -29,7 +29,13 @@ public:
     std::string m_strOpenPath;  // image to write to the floppy
     int m_bCompressed = 0;      // read into the temporary raw image, then compress
     int m_bSelfExtract = 0;     // make a self-extracting program of the compressed image
-    std::string m_strStartDir;  // where the self-extractor stub is looked for
+    std::string m_strStartDir;  // where the self-extractor stub is looked for first
+    // The stub installed with the program, taken when the start directory
+    // holds no SFX.exe; empty when the program has none.
+    std::string m_strInstalledStub;
+    // Set by a self-extracting read once its program is made: the stub it
+    // was made from.
+    std::string m_strStubUsed;
     std::atomic<int> m_bRunning{0};  // a job runs and has not been asked to stop
     // Caption of the messages that speak for the program as a whole: the
     // program file's name without its extension.

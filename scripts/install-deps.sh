@@ -3,8 +3,12 @@
 # Mirvel need and that this machine lacks.  Run as root on Debian 12.
 set -eu
 
+# The second line: manual pages (scdoc), icons (rsvg-convert), the
+# validators of the desktop files, man for checking the pages, and
+# dpkg-shlibdeps for the Debian package.
 packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time
-          qt6-base-dev qt6-svg-dev fonts-dejavu-core"
+          qt6-base-dev qt6-svg-dev fonts-dejavu-core
+          scdoc librsvg2-bin desktop-file-utils appstream man-db dpkg-dev"
 
 missing=""
 for package in $packages; do
@@ -16,7 +20,7 @@ if [ -n "$missing" ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update
     # shellcheck disable=SC2086
-    apt-get install -y --no-install-recommends $missing
+    apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $missing
 fi
 
 # The Windows cross-build and its tests under Wine; MIRVEL_SKIP_WINDOWS=1

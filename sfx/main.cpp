@@ -9,7 +9,7 @@
 #include "image/embedded_image.h"
 #include "image/temp_image.h"
 #include "jobs/write_job.h"
-#include "sfx/self_path.h"
+#include "cli/self_path.h"
 #include "sfx/sfx_command_line.h"
 
 #include <cstdio>
@@ -92,6 +92,10 @@ int main(int argc, char** argv)
     }
     if (parsed.command.action == SfxAction::Help) {
         std::fputs(SfxHelpText(ProgramName(argv0)).c_str(), stdout);
+        return kExitDone;
+    }
+    if (parsed.command.action == SfxAction::Version) {
+        std::fputs(SfxVersionText(ProgramName(argv0)).c_str(), stdout);
         return kExitDone;
     }
     const std::string programPath = OwnProgramPath(argv0);

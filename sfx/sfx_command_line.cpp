@@ -1,5 +1,7 @@
 #include "sfx/sfx_command_line.h"
 
+#include "mirvel/build_info.h"
+
 namespace {
 SfxParseResult Failure(std::string error)
 {
@@ -32,9 +34,14 @@ bool IsOption(const std::string& argument, const std::string& name)
 
 SfxParseResult ParseSfxCommandLine(const std::vector<std::string>& arguments)
 {
-    for (const std::string& argument : arguments)
+    // --help and --version answer at once, wherever they stand; the first
+    // of them counts.
+    for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h")
             return SfxParseResult{true, SfxCommand{SfxAction::Help, {}, false, {}}, {}};
+        if (argument == "--version")
+            return SfxParseResult{true, SfxCommand{SfxAction::Version, {}, false, {}}, {}};
+    }
     SfxCommand command;
     bool driveGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -64,7 +71,7 @@ std::string SfxHelpText(const std::string& programName)
 {
     return "Usage: " + programName + " [--drive PATH] [--yes]\n"
            "       " + programName + " --extract FILE\n"
-           "       " + programName + " --help\n"
+           "       " + programName + " --help | --version\n"
            "\n"
            "A self-extracting floppy image made by Mirvel: this program carries a\n"
            "compressed 1.44 MB disk image and puts it back onto a floppy disk.\n"
@@ -78,6 +85,7 @@ std::string SfxHelpText(const std::string& programName)
            "  --extract FILE  unpack the image into FILE as a raw image (.img)\n"
            "                  instead; no drive is touched\n"
            "  -h, --help      show this help\n"
+           "  --version       show the version of Mirvel that made this program\n"
            "\n"
            "Progress goes to standard output, messages to standard error as\n"
            "CAPTION: TEXT.  Ctrl-C cancels the write; a second Ctrl-C, a second\n"
@@ -85,4 +93,9 @@ std::string SfxHelpText(const std::string& programName)
            "\n"
            "Exit status: 0 done, 1 failed or declined, 2 usage error or no image\n"
            "inside this program, 3 stopped by a second Ctrl-C, 130 cancelled.\n";
+}
+
+std::string SfxVersionText(const std::string& programName)
+{
+    return programName + " (Mirvel) " + kMirvelVersion + "\n";
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class SfxAction { Help, Write, Extract };
+enum class SfxAction { Help, Version, Write, Extract };
 
 struct SfxCommand {
     SfxAction action = SfxAction::Write;
@@ -25,3 +25,6 @@ SfxParseResult ParseSfxCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help, naming the program as `programName`.
 std::string SfxHelpText(const std::string& programName);
+
+// The text of --version, naming the program as `programName`.
+std::string SfxVersionText(const std::string& programName);

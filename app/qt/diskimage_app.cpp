@@ -2,12 +2,16 @@
 
 #include "app/qt/diskimage_dlg.h"
 #include "disk/sector_layer.h"
+#include "mirvel/build_info.h"
 
 #include <QCommandLineParser>
 
 CDiskImageApp::CDiskImageApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName("Mirvel");
+    setApplicationVersion(kMirvelVersion);
+    // Desktops match the window to its menu entry and icon by this name.
+    setDesktopFileName("org.mirvel.Mirvel");
 }
 
 int CDiskImageApp::InitInstance()
@@ -21,6 +25,7 @@ int CDiskImageApp::InitInstance(const QStringList& arguments)
     parser.setApplicationDescription(
         "Reads floppy disks into image files and writes images back onto disks.");
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption driveOption(
         "drive", "The drive to use: a floppy device, or a 1,474,560-byte file standing in for "
                  "one (default: $MIRVEL_DRIVE, else /dev/fd0).",

@@ -9,9 +9,11 @@
 #include "controls/qt/resource_table.h"
 #include "controls/qt/shaded_progress_ctrl.h"
 #include "disk/ownerless_message.h"
+#include "image/self_extractor.h"
 #include "jobs/control_ids.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
@@ -40,6 +42,7 @@ CDiskImageDlg::CDiskImageDlg(QWidget* parent)
       m_fileDialogRunner(RunSaveFileDialog)
 {
     m_strStartDir = QDir::currentPath().toStdString();
+    m_strInstalledStub = InstalledStubPath(QCoreApplication::applicationFilePath().toStdString());
     setFont(QFont("Sans Serif", 8));
     setWindowTitle(kDialogCaption);
     setWindowIcon(IconGroupFromResources(128));

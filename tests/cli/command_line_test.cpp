@@ -41,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodCase{"writeImage", {"write", "a.cim"}, CliAction::Write, "", "a.cim"},
                     GoodCase{"writeWithDrive", {"write", "--drive=/dev/sdb", "a.img"},
                              CliAction::Write, "/dev/sdb", "a.img"},
-                    GoodCase{"helpAfterWrite", {"write", "--help"}, CliAction::Help, "", ""}),
+                    GoodCase{"helpAfterWrite", {"write", "--help"}, CliAction::Help, "", ""},
+                    GoodCase{"version", {"--version"}, CliAction::Version, "", ""},
+                    GoodCase{"versionAfterCommand", {"read", "a.img", "--version"},
+                             CliAction::Version, "", ""},
+                    GoodCase{"firstOfHelpAndVersionCounts", {"--version", "--help"},
+                             CliAction::Version, "", ""},
+                    GoodCase{"dashDashAllowsVersionName", {"read", "--", "--version"},
+                             CliAction::Read, "", "--version"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {

@@ -74,6 +74,93 @@ TEST_F(SelfExtractorTest, StubIsLookedForInTheStartDirectory)
     EXPECT_EQ(SelfExtractorStubPath("/opt/tools/"), "/opt/tools//SFX.exe");
 }
 
+TEST_F(SelfExtractorTest, InstalledStubIsFoundFromTheProgramsDirectory)
+{
+    EXPECT_EQ(InstalledStubPath(""), "");
+    const std::filesystem::path stub = InstalledStubPath("/opt/mirvel/bin/mirvel-cli");
+    EXPECT_EQ(stub.filename(), "SFX.exe");
+    EXPECT_EQ(stub, stub.lexically_normal());
+    EXPECT_EQ(stub.string().rfind("/opt/mirvel/", 0), 0u) << stub << " is outside the tree";
+}
+
+// Where the stub comes from: the start directory's SFX.exe wins; only when
+// it does not exist does the installed one stand in.
+struct StubChoice {
+    const char* name;
+    bool inStartDir;
+    bool startDirExists;
+    bool installed;
+    bool installedExists;
+    const char* used;  // "start", "installed" or "" (none: StubMissing)
+};
+
+void PrintTo(const StubChoice& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StubLookup : public SelfExtractorTest, public testing::WithParamInterface<StubChoice> {};
+
+TEST_P(StubLookup, TakesTheStartDirectoryFirst)
+{
+    const StubChoice& c = GetParam();
+    const std::vector<std::uint8_t> startStub = {'s', 't', 'a', 'r', 't'};
+    const std::vector<std::uint8_t> installedStub = {'i', 'n', 's', 't', 'a', 'l', 'l', 'e', 'd'};
+    const std::string installedPath = dir.PathFor("installed-SFX.exe");
+    if (!c.startDirExists)
+        std::filesystem::remove(startDir);
+    if (c.inStartDir)
+        WriteWholeFile(SelfExtractorStubPath(startDir), startStub);
+    if (c.installedExists)
+        WriteWholeFile(installedPath, installedStub);
+    if (c.installed)
+        context.m_strInstalledStub = installedPath;
+
+    const SelfExtractorResult result = Make(output);
+    const std::string used = c.used;
+    if (used.empty()) {
+        EXPECT_EQ(result, SelfExtractorResult::StubMissing);
+        EXPECT_FALSE(FileExists(output));
+        EXPECT_EQ(context.m_strStubUsed, "");
+        return;
+    }
+    ASSERT_EQ(result, SelfExtractorResult::Built);
+    const std::vector<std::uint8_t>& stub = used == "start" ? startStub : installedStub;
+    const std::vector<std::uint8_t> program = ReadWholeFile(output);
+    ASSERT_GT(program.size(), stub.size());
+    EXPECT_TRUE(std::equal(stub.begin(), stub.end(), program.begin()));
+    EXPECT_EQ(context.m_strStubUsed,
+              used == "start" ? SelfExtractorStubPath(startDir) : installedPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StubLookup,
+    testing::Values(StubChoice{"startDirectoryBeatsInstalled", true, true, true, true, "start"},
+                    StubChoice{"startDirectoryWithoutInstalled", true, true, false, false, "start"},
+                    StubChoice{"installedWhenStartDirectoryHasNone", false, true, true, true,
+                               "installed"},
+                    StubChoice{"installedWhenStartDirectoryIsGone", false, false, true, true,
+                               "installed"},
+                    StubChoice{"noneWhenInstalledIsMissing", false, true, true, false, ""},
+                    StubChoice{"noneWithoutInstalled", false, true, false, true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelfExtractorTest, UnreadableStubInStartDirectoryIsReportedNotReplaced)
+{
+    // A directory in the stub's place cannot be opened for reading on
+    // Windows and cannot be read on POSIX: either way the user's stub is
+    // not silently swapped for the installed one.
+    std::filesystem::create_directory(SelfExtractorStubPath(startDir));
+    const std::string installedPath = dir.PathFor("installed-SFX.exe");
+    WriteWholeFile(installedPath, {'i'});
+    context.m_strInstalledStub = installedPath;
+    EXPECT_EQ(Make(output), SelfExtractorResult::Failed);
+    EXPECT_FALSE(FileExists(output));
+    EXPECT_EQ(context.m_strStubUsed, "");
+    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_EQ(context.messages[0].rfind("File Error|", 0), 0u) << context.messages[0];
+}
+
 TEST_F(SelfExtractorTest, MissingStubCreatesNothingAndLeavesAnEarlierProgram)
 {
     const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};

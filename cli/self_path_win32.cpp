@@ -1,4 +1,4 @@
-#include "sfx/self_path.h"
+#include "cli/self_path.h"
 
 #include <windows.h>
 

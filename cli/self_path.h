@@ -1,5 +1,5 @@
-// Where the running program's own file is: a self-extracting image reads
-// its disk image from there.
+// Where the running program's own file is: a self-extracting image reads its
+// disk image from there, and mirvel-cli finds the stub installed with it.
 #pragma once
 
 #include <string>
