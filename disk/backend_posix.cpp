@@ -1,6 +1,7 @@
 // POSIX backend: the drive is a path (a floppy device, a USB drive's disk
 // device, or a regular file standing in for a drive) reached through one
-// file descriptor that stays open across transfers until ResetDrive.
+// file descriptor that stays open across transfers until ResetDrive or
+// ReleaseDrive (every job releases the drive when it starts and ends).
 //
 // Invariant: g_fd is -1 or an open descriptor of DrivePath(); g_fdWritable
 // tells whether it was opened read-write, holding the drive's exclusive
@@ -32,14 +33,24 @@ namespace {
 int g_fd = -1;
 bool g_fdWritable = false;
 
-// Opens and locks the drive; a drive that another program holds fails with
-// EWOULDBLOCK.
-int OpenDrive(int accessMode, DriveLockKind lock)
+int OpenOnce(int accessMode)
 {
     int fd;
     do
         fd = open(DrivePath().c_str(), accessMode | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Opens and locks the drive; a drive that another program holds fails with
+// EWOULDBLOCK.  Linux's floppy driver refuses the first open after a disk
+// change with ENXIO, as if the drive were empty, while it takes note of the
+// change; the next open finds the new disk.  An empty drive refuses both.
+int OpenDrive(int accessMode, DriveLockKind lock)
+{
+    int fd = OpenOnce(accessMode);
+    if (fd < 0 && errno == ENXIO)
+        fd = OpenOnce(accessMode);
     if (fd >= 0 && !LockDrive(fd, lock)) {
         close(fd);
         errno = EWOULDBLOCK;
@@ -48,12 +59,22 @@ int OpenDrive(int accessMode, DriveLockKind lock)
     return fd;
 }
 
+// A floppy drive without a disk refuses the open with ENXIO ("No such device
+// or address"), a USB drive's disk device with ENOMEDIUM.
+bool MeansNoDisk(int error)
+{
+    return error == ENXIO || error == ENOMEDIUM;
+}
+
 void RecordOpenFailure(int error)
 {
     if (error == EWOULDBLOCK)
         RecordDiskErrorText(DriveInUseText(DrivePath()));
     else if (error == EROFS)
         RecordDiskErrorText(std::string(std::strerror(error)) + ": the disk is write-protected.");
+    else if (MeansNoDisk(error))
+        RecordDiskErrorText("There is no disk in the drive " + DrivePath() +
+                            ". Insert a disk and try again.");
     else
         RecordDiskErrno(error);
 }
@@ -133,14 +154,46 @@ void RecordShortTransfer(const char* verb, int done, int cylinder, int sector, i
                         ": the drive ends there.");
 }
 
+bool IsBlockDevice(int fd)
+{
+    struct stat info;
+    return fstat(fd, &info) == 0 && S_ISBLK(info.st_mode);
+}
+
+// The kernel reads a block device through its cache a page (eight sectors)
+// at a time, and fails every sector of a page that holds one bad sector.
+// Read past the cache (O_DIRECT), the sector answers for itself.  Returns
+// the number of bytes read as TransferSector does; errno is left as it was
+// where the drive is no block device.
+int ReadPastTheCache(std::uint8_t* data, off_t offset)
+{
+    if (!IsBlockDevice(g_fd))
+        return 0;
+    const int fd = OpenOnce(O_RDONLY | O_DIRECT);
+    if (fd < 0)
+        return 0;
+    alignas(4096) std::uint8_t aligned[kBytesPerSector];
+    const int done = TransferSector(
+        [&](int from, off_t at) { return pread(fd, aligned + from, kBytesPerSector - from, at); },
+        offset);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    std::memcpy(data, aligned, static_cast<std::size_t>(done));
+    return done;
+}
+
 int PosixReadSector(std::uint8_t* buffer, int cylinder, int sector, int head)
 {
     if (!EnsureOpenForReading())
         return 1;
     std::uint8_t data[kBytesPerSector];
-    const int done = TransferSector(
+    const off_t offset = SectorByteOffset(cylinder, head, sector);
+    int done = TransferSector(
         [&](int from, off_t at) { return pread(g_fd, data + from, kBytesPerSector - from, at); },
-        SectorByteOffset(cylinder, head, sector));
+        offset);
+    if (done < kBytesPerSector && errno == EIO)
+        done = ReadPastTheCache(data, offset);
     if (done < kBytesPerSector) {
         RecordShortTransfer("read", done, cylinder, sector, head);
         return 1;
@@ -177,23 +230,33 @@ int PosixFlush()
 }
 
 // The kernel's floppy driver keeps the blocks of the last disk; dropping them
-// makes sure a changed disk is never served from that cache.
-void DropCachedBlocks(int fd)
+// makes sure a changed disk is never served from that cache, also where the
+// drive does not signal the change.  FDFLUSH is refused (EPERM) on the
+// read-only descriptor that reading uses (and that a write-protected disk
+// allows at most); Linux opens a block device with both access bits set
+// (O_ACCMODE) for ioctls alone.  On other block devices, such as a USB
+// drive's, the ioctl fails harmlessly.
+void DropCachedBlocks()
 {
 #if defined(__linux__)
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISBLK(info.st_mode))
+    if (!IsBlockDevice(g_fd))
+        return;
+    const int fd = OpenOnce(O_ACCMODE | O_NONBLOCK);
+    if (fd >= 0) {
         ioctl(fd, FDFLUSH);
-#else
-    (void)fd;
+        close(fd);
+    }
 #endif
 }
 
+// Closes the drive and probes it: opened again, with its lock held so that
+// no other program's work on it is disturbed, it drops its cached blocks
+// and is closed.
 void PosixReset()
 {
     CloseDrive();
     if (EnsureOpenForReading()) {
-        DropCachedBlocks(g_fd);
+        DropCachedBlocks();
         CloseDrive();
     }
 }

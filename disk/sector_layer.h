@@ -32,9 +32,10 @@ int FlushDrive();
 // The outcome is not reported.
 void ResetDrive();
 
-// Closes the drive, letting other programs at it; the next transfer opens it
-// afresh.  Front ends call it when a job has ended, so that an idle program
-// never keeps a drive locked.
+// Closes the drive if it is open, without probing it, letting other programs
+// at it: the next transfer opens the disk that is in the drive then.  Every
+// job releases the drive when it starts and when it ends (DriveSession), so
+// that an idle program never keeps a drive locked.
 void ReleaseDrive();
 
 // Decides which backend the layer uses and stores the answer in g_bWin9x.

@@ -7,6 +7,7 @@
 #include "image/temp_image.h"
 #include "image/unfinished_files.h"
 #include "jobs/disk_steps.h"
+#include "jobs/drive_session.h"
 #include "jobs/progress_text.h"
 
 #include <cerrno>
@@ -148,10 +149,8 @@ private:
 
 JobOutcome RunReadJob(CJobContext& context)
 {
-    const JobOutcome outcome = ReadJob(context).Run();
-    // An idle program keeps no drive open, so none stays locked.
-    ReleaseDrive();
-    return outcome;
+    DriveSession session;
+    return ReadJob(context).Run();
 }
 
 unsigned ReadDiskThreadProc(CJobContext* context)

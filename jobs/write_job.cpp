@@ -5,6 +5,7 @@
 #include "image/compressed_image.h"
 #include "jobs/control_ids.h"
 #include "jobs/disk_steps.h"
+#include "jobs/drive_session.h"
 #include "jobs/progress_text.h"
 
 #include <cerrno>
@@ -166,10 +167,8 @@ private:
 
 JobOutcome RunWriteJob(CJobContext& context)
 {
-    const JobOutcome outcome = WriteJob(context).Run();
-    // An idle program keeps no drive open, so none stays locked.
-    ReleaseDrive();
-    return outcome;
+    DriveSession session;
+    return WriteJob(context).Run();
 }
 
 unsigned WriteDiskThreadProc(CJobContext* context)

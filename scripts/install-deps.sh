@@ -3,12 +3,14 @@
 # Mirvel need and that this machine lacks.  Run as root on Debian 12.
 set -eu
 
-# The second line: manual pages (scdoc), icons (rsvg-convert), the
+# The third line: manual pages (scdoc), icons (rsvg-convert), the
 # validators of the desktop files, man for checking the pages, and
-# dpkg-shlibdeps for the Debian package.
+# dpkg-shlibdeps for the Debian package.  The fourth: QEMU, busybox and the
+# tools that unpack Debian's kernel for the tests against the real drivers.
 packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time
           qt6-base-dev qt6-svg-dev fonts-dejavu-core
-          scdoc librsvg2-bin desktop-file-utils appstream man-db dpkg-dev"
+          scdoc librsvg2-bin desktop-file-utils appstream man-db dpkg-dev
+          qemu-system-x86 busybox-static cpio kmod xz-utils"
 
 missing=""
 for package in $packages; do

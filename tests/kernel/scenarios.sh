@@ -1,0 +1,192 @@
+# The scenarios of the kernel tests, each in three parts that share a name:
+#   setup_NAME  on the host: makes the disks ($work) and the drives QEMU gets
+#   guest_NAME  in the guest: runs the programs against /dev/fd0 or /dev/sda
+#               and reports (run, digest, ask: see guest_init.sh)
+#   check_NAME  on the host: checks the report and the disk files after QEMU
+#               ended (expect_*: see run_scenario.sh)
+# The guest sees the files that setup_NAME hands it with to_guest in /data.
+# shellcheck shell=sh disable=SC2154,SC2162 # "run read ..." labels a run; it is no read
+
+# A disk read byte for byte, then an image written onto it byte for byte.
+setup_floppy_read_write() {
+    random_disk disk.img && random_disk source.img && to_guest source.img
+    floppy_drive disk.img
+}
+guest_floppy_read_write() {
+    load_floppy
+    run read mirvel-cli read /tmp/disk.img
+    digest read /tmp/disk.img
+    run write mirvel-cli write /data/source.img
+}
+check_floppy_read_write() {
+    expect_exit read 0
+    expect_err read "Image creation successful."
+    expect_file read disk.img.orig
+    expect_exit write 0
+    expect_err write "Image Writting Completed"
+    expect_same disk.img source.img
+}
+
+# A write-protected disk can be read; a write is refused before it starts.
+setup_floppy_write_protected() {
+    random_disk disk.img && random_disk source.img && to_guest source.img
+    protected_floppy_drive disk.img
+}
+guest_floppy_write_protected() {
+    load_floppy
+    run read mirvel-cli read /tmp/disk.img
+    digest read /tmp/disk.img
+    run write mirvel-cli write /data/source.img
+}
+check_floppy_write_protected() {
+    expect_exit read 0
+    expect_file read disk.img.orig
+    expect_exit write 1
+    expect_err write "the disk is write-protected"
+    expect_no_err write "Completed"
+    expect_same disk.img disk.img.orig
+}
+
+# No disk in the drive: both jobs say so in words, and claim nothing.
+setup_floppy_empty_drive() {
+    random_disk source.img && to_guest source.img
+    empty_floppy_drive
+}
+guest_floppy_empty_drive() {
+    load_floppy
+    run read mirvel-cli read /tmp/disk.img
+    run write mirvel-cli write /data/source.img
+}
+check_floppy_empty_drive() {
+    expect_exit read 1
+    expect_err read "There is no disk in the drive /dev/fd0."
+    expect_no_err read "successful"
+    expect_exit write 1
+    expect_err write "There is no disk in the drive /dev/fd0."
+    expect_no_err write "Completed"
+}
+
+# Two reads with a disk change between them, by two processes; another
+# program keeps the drive open all the while, so the kernel keeps the first
+# disk's blocks unless someone drops them.
+disk_change_setup() {
+    random_disk first.img && random_disk second.img
+}
+disk_change_guest() {
+    load_floppy
+    exec 4</dev/fd0
+    run first mirvel-cli read /tmp/first.img
+    digest first /tmp/first.img
+    ask change second.img "$1"
+    run second mirvel-cli read /tmp/second.img
+    digest second /tmp/second.img
+    exec 4<&-
+}
+disk_change_check() {
+    expect_exit first 0
+    expect_file first first.img.orig
+    expect_exit second 0
+    expect_file second second.img.orig
+}
+setup_floppy_disk_change() { disk_change_setup && floppy_drive first.img; }
+guest_floppy_disk_change() { disk_change_guest read-write; }
+check_floppy_disk_change() { disk_change_check; }
+setup_floppy_disk_change_write_protected() { disk_change_setup && protected_floppy_drive first.img; }
+guest_floppy_disk_change_write_protected() { disk_change_guest read-only; }
+check_floppy_disk_change_write_protected() { disk_change_check; }
+
+# The dialog runs its jobs in one process: read a disk, change it, write
+# the other one.
+setup_floppy_read_change_write_one_process() {
+    random_disk first.img && random_disk second.img && random_disk source.img
+    to_guest source.img
+    floppy_drive first.img
+}
+guest_floppy_read_change_write_one_process() {
+    load_floppy
+    run jobs job_sequence read=/tmp/first.img "sh=ask change second.img" write=/data/source.img
+    digest jobs /tmp/first.img
+}
+check_floppy_read_change_write_one_process() {
+    expect_exit jobs 0
+    expect_out jobs "read=/tmp/first.img: succeeded"
+    expect_out jobs "write=/data/source.img: succeeded"
+    expect_file jobs first.img.orig
+    expect_same first.img first.img.orig
+    expect_same second.img source.img
+}
+
+# ... and write a disk, change it, write the other one.
+setup_floppy_write_change_write_one_process() {
+    random_disk first.img && random_disk second.img
+    random_disk source1.img && random_disk source2.img
+    to_guest source1.img && to_guest source2.img
+    floppy_drive first.img
+}
+guest_floppy_write_change_write_one_process() {
+    load_floppy
+    run jobs job_sequence write=/data/source1.img "sh=ask change second.img" \
+        write=/data/source2.img
+}
+check_floppy_write_change_write_one_process() {
+    expect_exit jobs 0
+    expect_out jobs "write=/data/source1.img: succeeded"
+    expect_out jobs "write=/data/source2.img: succeeded"
+    expect_same first.img source1.img
+    expect_same second.img source2.img
+}
+
+# A USB floppy drive is a SCSI disk, where the floppy driver's ioctls fail.
+setup_usb_read_write() {
+    random_disk stick.img && random_disk source.img && to_guest source.img
+    usb_drive stick.img
+}
+guest_usb_read_write() {
+    load_usb
+    run read mirvel-cli read --drive /dev/sda /tmp/stick.img
+    digest read /tmp/stick.img
+    run write mirvel-cli write --drive /dev/sda /data/source.img
+}
+check_usb_read_write() {
+    expect_exit read 0
+    expect_err read "Image creation successful."
+    expect_file read stick.img.orig
+    expect_exit write 0
+    expect_err write "Image Writting Completed"
+    expect_same stick.img source.img
+}
+
+# Sector 100 cannot be read: the read fails there and keeps the 100 sectors
+# before it.
+setup_usb_read_error() {
+    random_disk stick.img
+    printf '[inject-error]\nevent = "read_aio"\nerrno = "5"\nsector = "100"\n' >"$work/rules.conf"
+    usb_drive stick.img rules.conf
+}
+guest_usb_read_error() {
+    load_usb
+    run read mirvel-cli read --drive /dev/sda /tmp/stick.img
+    digest read /tmp/stick.img
+}
+check_usb_read_error() {
+    expect_exit read 1
+    expect_err read "Ooops!!! An Error"
+    expect_no_err read "successful"
+    expect_file read stick.img.orig 51200
+}
+
+# Sector 2000 cannot be written: the write fails and says so.
+setup_usb_write_error() {
+    random_disk stick.img && random_disk source.img && to_guest source.img
+    printf '[inject-error]\nevent = "write_aio"\nerrno = "5"\nsector = "2000"\n' >"$work/rules.conf"
+    usb_drive stick.img rules.conf
+}
+guest_usb_write_error() {
+    load_usb
+    run write mirvel-cli write --drive /dev/sda /data/source.img
+}
+check_usb_write_error() {
+    expect_exit write 1
+    expect_err write "Ooops!!! An Error"
+    expect_no_err write "Completed"
+}
