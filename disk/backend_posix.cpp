@@ -116,23 +116,28 @@ bool EnsureOpenForWriting()
     return true;
 }
 
-std::string DescribeSector(int cylinder, int sector, int head)
+std::string DescribeSectors(int cylinder, int sector, int head, int count)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "sector %d (cylinder %d, head %d, sector %d)",
-                  SectorNumber(cylinder, head, sector), cylinder, head, sector);
+    char text[128];
+    const int first = SectorNumber(cylinder, head, sector);
+    if (count == 1)
+        std::snprintf(text, sizeof text, "sector %d (cylinder %d, head %d, sector %d)", first,
+                      cylinder, head, sector);
+    else
+        std::snprintf(text, sizeof text, "sectors %d to %d (cylinder %d, head %d, sectors %d to %d)",
+                      first, first + count - 1, cylinder, head, sector, sector + count - 1);
     return text;
 }
 
-// Moves up to 512 bytes at offset with pread or pwrite, going on after
+// Moves up to `length` bytes at offset with pread or pwrite, going on after
 // partial transfers.  Returns the number of bytes really moved; if fewer than
-// 512 and errno is 0, the drive ended.
+// asked and errno is 0, the drive ended.
 template <typename Transfer>
-int TransferSector(Transfer transfer, off_t offset)
+int TransferBytes(Transfer transfer, off_t offset, int length)
 {
     int done = 0;
     errno = 0;
-    while (done < kBytesPerSector) {
+    while (done < length) {
         const ssize_t moved = transfer(done, offset + done);
         if (moved < 0 && errno == EINTR)
             continue;
@@ -143,14 +148,15 @@ int TransferSector(Transfer transfer, off_t offset)
     return done;
 }
 
-void RecordShortTransfer(const char* verb, int done, int cylinder, int sector, int head)
+void RecordShortTransfer(const char* verb, int done, int cylinder, int sector, int head, int count)
 {
     if (errno != 0) {
         RecordDiskErrno(errno);
         return;
     }
-    RecordDiskErrorText("Only " + std::to_string(done) + " of 512 bytes of " +
-                        DescribeSector(cylinder, sector, head) + " could be " + verb +
+    RecordDiskErrorText("Only " + std::to_string(done) + " of " +
+                        std::to_string(count * kBytesPerSector) + " bytes of " +
+                        DescribeSectors(cylinder, sector, head, count) + " could be " + verb +
                         ": the drive ends there.");
 }
 
@@ -163,7 +169,7 @@ bool IsBlockDevice(int fd)
 // The kernel reads a block device through its cache a page (eight sectors)
 // at a time, and fails every sector of a page that holds one bad sector.
 // Read past the cache (O_DIRECT), the sector answers for itself.  Returns
-// the number of bytes read as TransferSector does; errno is left as it was
+// the number of bytes read as TransferBytes does; errno is left as it was
 // where the drive is no block device.
 int ReadPastTheCache(std::uint8_t* data, off_t offset)
 {
@@ -173,9 +179,9 @@ int ReadPastTheCache(std::uint8_t* data, off_t offset)
     if (fd < 0)
         return 0;
     alignas(4096) std::uint8_t aligned[kBytesPerSector];
-    const int done = TransferSector(
+    const int done = TransferBytes(
         [&](int from, off_t at) { return pread(fd, aligned + from, kBytesPerSector - from, at); },
-        offset);
+        offset, kBytesPerSector);
     const int error = errno;
     close(fd);
     errno = error;
@@ -183,36 +189,39 @@ int ReadPastTheCache(std::uint8_t* data, off_t offset)
     return done;
 }
 
-int PosixReadSector(std::uint8_t* buffer, int cylinder, int sector, int head)
+// The buffer is filled only when every sector was read.  A whole track that
+// fails is read again sector by sector by the layer above, and a single
+// sector that fails is tried once more past the cache.
+int PosixReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
 {
     if (!EnsureOpenForReading())
         return 1;
-    std::uint8_t data[kBytesPerSector];
+    std::uint8_t data[kSectorsPerTrack * kBytesPerSector];
+    const int length = count * kBytesPerSector;
     const off_t offset = SectorByteOffset(cylinder, head, sector);
-    int done = TransferSector(
-        [&](int from, off_t at) { return pread(g_fd, data + from, kBytesPerSector - from, at); },
-        offset);
-    if (done < kBytesPerSector && errno == EIO)
+    int done = TransferBytes(
+        [&](int from, off_t at) { return pread(g_fd, data + from, length - from, at); }, offset,
+        length);
+    if (done < length && errno == EIO && count == 1)
         done = ReadPastTheCache(data, offset);
-    if (done < kBytesPerSector) {
-        RecordShortTransfer("read", done, cylinder, sector, head);
+    if (done < length) {
+        RecordShortTransfer("read", done, cylinder, sector, head, count);
         return 1;
     }
-    std::memcpy(buffer, data, kBytesPerSector);
+    std::memcpy(buffer, data, length);
     return 0;
 }
 
-int PosixWriteSector(const std::uint8_t* buffer, int cylinder, int sector, int head)
+int PosixWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
 {
     if (!EnsureOpenForWriting())
         return 1;
-    const int done = TransferSector(
-        [&](int from, off_t at) {
-            return pwrite(g_fd, buffer + from, kBytesPerSector - from, at);
-        },
-        SectorByteOffset(cylinder, head, sector));
-    if (done < kBytesPerSector) {
-        RecordShortTransfer("written", done, cylinder, sector, head);
+    const int length = count * kBytesPerSector;
+    const int done = TransferBytes(
+        [&](int from, off_t at) { return pwrite(g_fd, buffer + from, length - from, at); },
+        SectorByteOffset(cylinder, head, sector), length);
+    if (done < length) {
+        RecordShortTransfer("written", done, cylinder, sector, head, count);
         return 1;
     }
     return 0;
@@ -262,5 +271,5 @@ void PosixReset()
 }
 }  // namespace
 
-extern const SectorBackend kPosixBackend = {PosixReadSector, PosixWriteSector, PosixFlush,
+extern const SectorBackend kPosixBackend = {PosixReadSectors, PosixWriteSectors, PosixFlush,
                                             PosixReset, CloseDrive};

@@ -33,27 +33,29 @@ bool CallInt13(DiocRegisters& registers)
     return ok != FALSE;
 }
 
-int TransferSector(DWORD function, const void* buffer, int cylinder, int sector, int head)
+// AH = function, AL = count: the BIOS moves the sectors in one call.
+int TransferSectors(DWORD function, const void* buffer, int cylinder, int sector, int head,
+                    int count)
 {
     DiocRegisters registers{};
     registers.reg_EBX = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(buffer));
     registers.reg_EDX = head != 0 ? 0x0100 : 0;  // DH = head, DL = 0 (drive A:)
     registers.reg_ECX = static_cast<DWORD>(cylinder * 256 + sector);  // CH = cylinder, CL = sector
-    registers.reg_EAX = function;
+    registers.reg_EAX = (function << 8) | static_cast<DWORD>(count);
     registers.reg_Flags = kCarryFlag;
     if (!CallInt13(registers))
         return 1;
     return (registers.reg_Flags & kCarryFlag) != 0 ? 1 : 0;
 }
 
-int Win9xReadSector(std::uint8_t* buffer, int cylinder, int sector, int head)
+int Win9xReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
 {
-    return TransferSector(0x0201, buffer, cylinder, sector, head);  // AH 02h: read, AL 1 sector
+    return TransferSectors(0x02, buffer, cylinder, sector, head, count);  // AH 02h: read
 }
 
-int Win9xWriteSector(const std::uint8_t* buffer, int cylinder, int sector, int head)
+int Win9xWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
 {
-    return TransferSector(0x0301, buffer, cylinder, sector, head);  // AH 03h: write, AL 1 sector
+    return TransferSectors(0x03, buffer, cylinder, sector, head, count);  // AH 03h: write
 }
 
 // BIOS writes are complete when the call returns.
@@ -73,5 +75,5 @@ void Win9xReset()
 void Win9xRelease() {}
 }  // namespace
 
-extern const SectorBackend kWin9xBackend = {Win9xReadSector, Win9xWriteSector, Win9xFlush,
+extern const SectorBackend kWin9xBackend = {Win9xReadSectors, Win9xWriteSectors, Win9xFlush,
                                             Win9xReset, Win9xRelease};

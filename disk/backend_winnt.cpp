@@ -42,37 +42,41 @@ void SeekToSector(int cylinder, int sector, int head)
     SetFilePointer(g_hDrive, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
 }
 
-// A transfer that moves fewer than 512 bytes (past the end of a volume or of
-// a file standing in for one) is a failure, never a sector of stale bytes.
-int ResultOfTransfer(BOOL succeeded, DWORD moved)
+// A transfer that moves fewer bytes than asked (past the end of a volume or
+// of a file standing in for one) is a failure, never sectors of stale bytes.
+int ResultOfTransfer(BOOL succeeded, DWORD moved, DWORD asked)
 {
     if (!succeeded)
         return 1;
-    if (moved != kBytesPerSector) {
+    if (moved != asked) {
         SetLastError(ERROR_HANDLE_EOF);
         return 1;
     }
     return 0;
 }
 
-int NtReadSector(std::uint8_t* buffer, int cylinder, int sector, int head)
+// Consecutive sectors of one track are one ReadFile or WriteFile at the
+// first one's offset: 9,216 bytes for a whole track.
+int NtReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
 {
     if (!EnsureVolumeOpen())
         return 1;
     SeekToSector(cylinder, sector, head);
+    const DWORD asked = static_cast<DWORD>(count) * kBytesPerSector;
     DWORD moved = 0;
-    const BOOL ok = ReadFile(g_hDrive, buffer, kBytesPerSector, &moved, nullptr);
-    return ResultOfTransfer(ok, moved);
+    const BOOL ok = ReadFile(g_hDrive, buffer, asked, &moved, nullptr);
+    return ResultOfTransfer(ok, moved, asked);
 }
 
-int NtWriteSector(const std::uint8_t* buffer, int cylinder, int sector, int head)
+int NtWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
 {
     if (!EnsureVolumeOpen())
         return 1;
     SeekToSector(cylinder, sector, head);
+    const DWORD asked = static_cast<DWORD>(count) * kBytesPerSector;
     DWORD moved = 0;
-    const BOOL ok = WriteFile(g_hDrive, buffer, kBytesPerSector, &moved, nullptr);
-    return ResultOfTransfer(ok, moved);
+    const BOOL ok = WriteFile(g_hDrive, buffer, asked, &moved, nullptr);
+    return ResultOfTransfer(ok, moved, asked);
 }
 
 int NtFlush()
@@ -99,5 +103,5 @@ void NtReset()
 }
 }  // namespace
 
-extern const SectorBackend kNtBackend = {NtReadSector, NtWriteSector, NtFlush, NtReset,
+extern const SectorBackend kNtBackend = {NtReadSectors, NtWriteSectors, NtFlush, NtReset,
                                          NtRelease};

@@ -1,7 +1,10 @@
 #include "disk/sector_backend.h"
 #include "disk/sector_layer.h"
+#include "disk/track_buffer.h"
 
 #include <cstdlib>
+
+// Every transfer passes through the track buffer on its way to the backend.
 
 namespace {
 std::string& DrivePathStorage()
@@ -9,39 +12,58 @@ std::string& DrivePathStorage()
     static std::string path = DefaultDrivePath();
     return path;
 }
+
+TrackBuffer g_trackBuffer;
+const SectorBackend* g_replacementBackend = nullptr;
+
+const SectorBackend& Backend()
+{
+    return g_replacementBackend != nullptr ? *g_replacementBackend : ActiveBackend();
+}
 }  // namespace
 
 int ReadSector(std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t sector,
                std::uint16_t head)
 {
-    return ActiveBackend().readSector(buffer, cylinder, sector, head);
+    return g_trackBuffer.Read(Backend(), buffer, cylinder, sector, head);
 }
 
 int WriteSector(const std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t sector,
                 std::uint16_t head)
 {
-    return ActiveBackend().writeSector(buffer, cylinder, sector, head);
+    return g_trackBuffer.Write(Backend(), buffer, cylinder, sector, head);
 }
 
 int FlushDrive()
 {
-    return ActiveBackend().flush();
+    return g_trackBuffer.Flush(Backend());
 }
 
 void ResetDrive()
 {
-    ActiveBackend().reset();
+    g_trackBuffer.Reset(Backend());
 }
 
 void ReleaseDrive()
 {
-    ActiveBackend().release();
+    g_trackBuffer.Release(Backend());
 }
 
 void SetDrivePath(const std::string& path)
 {
-    ActiveBackend().release();
+    g_trackBuffer.Release(Backend());
     DrivePathStorage() = path;
+}
+
+void UseBackend(const SectorBackend* backend)
+{
+    g_trackBuffer.Release(Backend());
+    g_replacementBackend = backend;
+}
+
+void UseTrackTransfers(bool on)
+{
+    g_trackBuffer.SetEnabled(Backend(), on);
 }
 
 const std::string& DrivePath()

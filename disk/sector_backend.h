@@ -6,8 +6,14 @@
 #include <cstdint>
 
 struct SectorBackend {
-    int (*readSector)(std::uint8_t* buffer, int cylinder, int sector, int head);
-    int (*writeSector)(const std::uint8_t* buffer, int cylinder, int sector, int head);
+    // Move `count` consecutive sectors of one track in one transfer,
+    // starting at `sector` (1-18; sector + count - 1 <= 18), between the
+    // drive and buffer[0 .. count * 512 - 1].  Return 0 on success and 1 on
+    // failure, with the error left for ShowLastError; after a failure it is
+    // unknown which of the sectors moved.
+    int (*readSectors)(std::uint8_t* buffer, int cylinder, int sector, int head, int count);
+    int (*writeSectors)(const std::uint8_t* buffer, int cylinder, int sector, int head,
+                        int count);
     int (*flush)();
     void (*reset)();    // release the drive, then probe it
     void (*release)();  // release the drive without probing
@@ -15,3 +21,13 @@ struct SectorBackend {
 
 // The backend that g_bWin9x selects on this platform.
 const SectorBackend& ActiveBackend();
+
+// Puts another backend (a drive model) under the sector layer in place of
+// the platform's; nullptr gives the platform's back.  What the layer holds
+// for the previous backend is written out and dropped first.
+void UseBackend(const SectorBackend* backend);
+
+// Track transfers are on unless switched off here; off, every sector is a
+// transfer of its own.  Pending sectors are written out and the buffer is
+// dropped first.  For measurements.
+void UseTrackTransfers(bool on);

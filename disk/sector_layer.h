@@ -1,9 +1,12 @@
 // Single-sector access to the floppy drive.
 //
-// Every transfer moves exactly one 512-byte sector addressed by cylinder
-// (0-79), sector (1-18) and head (0-1) -- note the argument order.  The layer
-// keeps process-wide state without locks: it must be used from one thread at
-// a time (one job runs at a time).
+// Every call moves exactly one 512-byte sector addressed by cylinder (0-79),
+// sector (1-18) and head (0-1) -- note the argument order.  Underneath, the
+// drive is asked for whole tracks (see disk/track_buffer.h): a read may come
+// from a track read ahead, and a write may wait in the buffer until its
+// track is complete, FlushDrive or ResetDrive; a failure is still reported
+// for the sector that failed.  The layer keeps process-wide state without
+// locks: it must be used from one thread at a time (one job runs at a time).
 #pragma once
 
 #include <cstdint>
@@ -24,15 +27,18 @@ int ReadSector(std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t secto
 int WriteSector(const std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t sector,
                 std::uint16_t head);
 
-// Forces every sector written so far onto the medium.  Returns 0 on success,
-// 1 on failure, with the error left for ShowLastError.
+// Forces every sector written so far onto the medium, including those still
+// waiting for the rest of their track.  Returns 0 on success, 1 on failure,
+// with the error left for ShowLastError.
 int FlushDrive();
 
-// Releases the drive and probes it once; the next transfer opens it afresh.
-// The outcome is not reported.
+// Writes out the sectors still waiting, forgets every track read ahead,
+// releases the drive and probes it once; the next transfer opens it afresh
+// and reads from the disk now in the drive.  The outcome is not reported.
 void ResetDrive();
 
-// Closes the drive if it is open, without probing it, letting other programs
+// Writes out the sectors still waiting, forgets every track read ahead and
+// closes the drive if it is open, without probing it, letting other programs
 // at it: the next transfer opens the disk that is in the drive then.  Every
 // job releases the drive when it starts and when it ends (DriveSession), so
 // that an idle program never keeps a drive locked.

@@ -5,11 +5,14 @@
 #include "jobs/progress_text.h"
 
 namespace {
-bool ResetAfterSuccess(int result)
+// The BIOS backend resets the drive after every transfer that worked.  The
+// sector layer moves a track per transfer, so that is once per track: a
+// reset inside a track would throw away the rest of the track read ahead.
+bool ResetAfterSuccess(int result, int n)
 {
     if (result == 1)
         return false;
-    if (g_bWin9x != 0)
+    if (g_bWin9x != 0 && n % kSectorsPerTrack == kSectorsPerTrack - 1)
         ResetDrive();
     return true;
 }
@@ -20,7 +23,8 @@ bool ReadDiskSector(std::uint8_t* buffer, int n)
     const CHSAddress a = SectorToCHS(n);
     return ResetAfterSuccess(ReadSector(buffer, static_cast<std::uint16_t>(a.cylinder),
                                         static_cast<std::uint16_t>(a.sector),
-                                        static_cast<std::uint16_t>(a.head)));
+                                        static_cast<std::uint16_t>(a.head)),
+                             n);
 }
 
 bool WriteDiskSector(const std::uint8_t* buffer, int n)
@@ -28,7 +32,8 @@ bool WriteDiskSector(const std::uint8_t* buffer, int n)
     const CHSAddress a = SectorToCHS(n);
     return ResetAfterSuccess(WriteSector(buffer, static_cast<std::uint16_t>(a.cylinder),
                                          static_cast<std::uint16_t>(a.sector),
-                                         static_cast<std::uint16_t>(a.head)));
+                                         static_cast<std::uint16_t>(a.head)),
+                             n);
 }
 
 void ReportTrackDone(CJobContext& context, const std::string& status, int sectorsDone)

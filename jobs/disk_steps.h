@@ -8,7 +8,8 @@
 
 // Reads or writes sector number n (0 to 2879) through the sector layer.
 // Returns false on failure, with the error left for ShowLastError.  On the
-// Windows 9x backend the drive is reset after every sector that moved.
+// Windows 9x backend the drive is reset after the last sector of every
+// track that moved.
 bool ReadDiskSector(std::uint8_t* buffer, int n);
 bool WriteDiskSector(const std::uint8_t* buffer, int n);
 

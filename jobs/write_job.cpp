@@ -129,6 +129,14 @@ private:
         return outcome;
     }
 
+    // The sectors handed over so far may still wait for the rest of their
+    // track in the sector layer; the disk holds them, as the endings say,
+    // only once they are flushed.  A failure here is a failed write.
+    bool PutHandedOverSectorsOnDisk()
+    {
+        return m_sectorsDone == 0 || FlushDrive() == 0;
+    }
+
     // A sector could not be written: the system's text first, while the
     // error is still that of the failed write.
     JobOutcome FailureEnding()
@@ -141,6 +149,8 @@ private:
     // holding it failed) after the disk was partly written.
     JobOutcome ImageReadFailureEnding()
     {
+        if (!PutHandedOverSectorsOnDisk())
+            return FailureEnding();
         m_context.ShowMessage("Unable to read the image file " + m_path + ": " +
                                   std::strerror(m_readError) + ".\nThe disk holds the first " +
                                   std::to_string(m_sectorsDone) + " of " +
@@ -151,6 +161,8 @@ private:
 
     JobOutcome CancelEnding()
     {
+        if (!PutHandedOverSectorsOnDisk())
+            return FailureEnding();
         m_context.ShowMessage("Image Writting cancled by user", "Stopped");
         return Ending(JobOutcome::Cancelled);
     }

@@ -103,7 +103,9 @@ TEST(PosixBackend, MissingDriveFailsWithTheSystemsText)
     Sector buffer = Filled(0x11);
     EXPECT_EQ(ReadNumbered(buffer, 0), 1);
     EXPECT_EQ(buffer, Filled(0x11));
-    EXPECT_EQ(WriteSector(buffer.data(), 0, 1, 0), 1);
+    // The write waits for the rest of its track; flushing sends it.
+    EXPECT_EQ(WriteSector(buffer.data(), 0, 1, 0), 0);
+    EXPECT_EQ(FlushDrive(), 1);
     ShowLastError();
     ASSERT_EQ(capture.shown.size(), 1u);
     EXPECT_EQ(capture.shown[0], std::string("Ooops!!! An Error|") + std::strerror(ENOENT));
@@ -167,7 +169,7 @@ TEST(PosixBackend, WriteProtectedDriveIsReadButNeverWritten)
         if (ReadNumbered(buffer, 18) != 0 || !std::equal(buffer.begin(), buffer.end(), ExpectedSector(18).begin()))
             return 1;
         const Sector data = Filled(0xEE);
-        if (WriteSector(data.data(), 0, 1, 0) != 1)
+        if (WriteSector(data.data(), 0, 1, 0) != 0 || FlushDrive() != 1)
             return 2;
         if (LastDiskErrorText() != std::strerror(EACCES))
             return 3;

@@ -42,7 +42,8 @@ int TryWin9xBackend()
     const int readResult = ReadSector(buffer, 0, 1, 0);
     const bool untouched =
         std::all_of(buffer, buffer + sizeof buffer, [](std::uint8_t b) { return b == 0xA5; });
-    const int writeResult = WriteSector(buffer, 0, 1, 0);
+    // A written sector may wait for the rest of its track; the flush sends it.
+    const int writeResult = WriteSector(buffer, 0, 1, 0) != 0 || FlushDrive() != 0 ? 1 : 0;
     ResetDrive();
     std::printf("win9x read=%d write=%d buffer=%s\n", readResult, writeResult,
                 untouched ? "untouched" : "changed");

@@ -1,0 +1,199 @@
+// Runs the real read and write jobs through the sector layer on the drive
+// model (disk/drive_model.h), with track transfers and with one transfer
+// per sector, for a built-in controller's and a USB drive's command latency,
+// and prints the modelled time per disk beside the drive's floor.  Every run
+// is checked: the read's image and the written disk must equal the source.
+//
+// Usage: mirvel_drive_bench [--tsv]
+//   --tsv  a header line, then one line per case with the tab-separated
+//          columns operation, latency_ms, mode, modelled_s, floor_s, ratio.
+// Exit status: 0 done, 1 a job failed or gave a wrong result, 2 usage.
+
+#include "disk/drive_model.h"
+#include "disk/geometry.h"
+#include "disk/sector_backend.h"
+#include "jobs/read_job.h"
+#include "jobs/write_job.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+// A context without a window: it keeps the messages, nothing else.
+class QuietContext : public CJobContext {
+public:
+    void SetStatus(const std::string&) override {}
+    void SetTitle(const std::string&) override {}
+    void SetProgressRange(int, int) override {}
+    void SetProgressPos(int) override {}
+    void SetBusy(bool) override {}
+    void ShowMessage(const std::string& text, const std::string& caption) override
+    {
+        messages.push_back(caption + "|" + text);
+    }
+    void EnableControl(int, bool) override {}
+    void SetJobButton(JobKind, JobButtonState) override {}
+
+    std::vector<std::string> messages;
+};
+
+// The same bytes on every run, none of them alike by sector.
+std::vector<std::uint8_t> DiskContent()
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kBytesPerDisk));
+    std::uint32_t state = 0x9E3779B9u;
+    for (std::uint8_t& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state);
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+// A private directory for the images, removed at the end.
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "mirvel-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a scratch directory");
+        m_directory = pattern;
+        setenv("TMPDIR", m_directory.c_str(), 1);
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_directory, ignored);
+    }
+    std::string PathFor(const char* name) const { return m_directory + "/" + name; }
+
+private:
+    std::string m_directory;
+};
+
+struct Case {
+    const char* operation;  // "read" or "write"
+    double latencyMs;
+    bool trackTransfers;
+};
+
+struct Result {
+    double modelled;
+    double floor;
+};
+
+// Runs one job on a fresh model; throws when the job fails or its result
+// differs from the source.
+double RunCase(const Case& c, const std::vector<std::uint8_t>& disk, const Scratch& scratch)
+{
+    const bool reading = std::strcmp(c.operation, "read") == 0;
+    const DriveTiming timing =
+        DriveTiming::WithLatency(static_cast<std::int64_t>(c.latencyMs * 1e6 + 0.5));
+    DriveModel model(timing, reading ? disk : std::vector<std::uint8_t>(disk.size(), 0));
+    InstalledDriveModel inUse(model);
+    UseTrackTransfers(c.trackTransfers);
+    QuietContext context;
+    context.m_bRunning = 1;
+    JobOutcome outcome;
+    bool exact;
+    if (reading) {
+        context.m_strSavePath = scratch.PathFor("read.img");
+        outcome = RunReadJob(context);
+        exact = ReadFile(context.m_strSavePath) == disk;
+    } else {
+        context.m_strOpenPath = scratch.PathFor("source.img");
+        WriteFile(context.m_strOpenPath, disk);
+        outcome = RunWriteJob(context);
+        exact = model.Disk() == disk;
+    }
+    UseTrackTransfers(true);
+    if (outcome != JobOutcome::Succeeded || !exact) {
+        std::string said;
+        for (const std::string& message : context.messages)
+            said += " [" + message + "]";
+        throw std::runtime_error(std::string(c.operation) + " did not give an exact copy:" + said);
+    }
+    return model.ElapsedSeconds();
+}
+
+const char* ModeName(bool trackTransfers)
+{
+    return trackTransfers ? "track" : "sector";
+}
+
+void PrintTsv(const std::vector<Case>& cases, const std::vector<Result>& results)
+{
+    std::printf("operation\tlatency_ms\tmode\tmodelled_s\tfloor_s\tratio\n");
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        std::printf("%s\t%g\t%s\t%.3f\t%.3f\t%.3f\n", cases[i].operation, cases[i].latencyMs,
+                    ModeName(cases[i].trackTransfers), results[i].modelled, results[i].floor,
+                    results[i].modelled / results[i].floor);
+}
+
+void PrintTable(const std::vector<Case>& cases, const std::vector<Result>& results)
+{
+    std::printf("Modelled seconds per 1.44 MB disk: 300 rpm, 3 ms step, 15 ms settle;\n"
+                "floor: every track in one pass, no command latency.\n");
+    std::printf("%-9s %10s %-7s %10s %8s %7s\n", "operation", "latency", "mode", "modelled",
+                "floor", "ratio");
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        std::printf("%-9s %7g ms %-7s %8.1f s %6.1f s %7.2f\n", cases[i].operation,
+                    cases[i].latencyMs, ModeName(cases[i].trackTransfers), results[i].modelled,
+                    results[i].floor, results[i].modelled / results[i].floor);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool tsv = argc == 2 && std::strcmp(argv[1], "--tsv") == 0;
+    if (argc > 2 || (argc == 2 && !tsv)) {
+        std::fprintf(stderr, "usage: mirvel_drive_bench [--tsv]\n");
+        return 2;
+    }
+    const std::vector<Case> cases = {
+        {"read", 0.1, true},   {"read", 0.1, false},  {"read", 3, true},   {"read", 3, false},
+        {"write", 0.1, true},  {"write", 0.1, false}, {"write", 3, true},  {"write", 3, false},
+    };
+    try {
+        const Scratch scratch;
+        const std::vector<std::uint8_t> disk = DiskContent();
+        std::vector<Result> results;
+        for (const Case& c : cases) {
+            const DriveTiming timing =
+                DriveTiming::WithLatency(static_cast<std::int64_t>(c.latencyMs * 1e6 + 0.5));
+            results.push_back({RunCase(c, disk, scratch), DriveModel::FloorSeconds(timing)});
+        }
+        if (tsv)
+            PrintTsv(cases, results);
+        else
+            PrintTable(cases, results);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "mirvel_drive_bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

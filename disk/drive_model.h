@@ -1,0 +1,100 @@
+// A 3.5-inch 1.44 MB floppy drive on a virtual clock, for tests and the
+// benchmark.  It holds a disk in memory, serves the sector backend interface
+// and adds up the time a real drive would need for every command, without
+// ever sleeping.  The figures and where they come from are in
+// drive_model.cpp.
+//
+// How a command is timed:
+// - it reaches the drive one command latency after the previous command
+//   ended (or after the model was made);
+// - the head moves to the command's cylinder: a step time per cylinder plus
+//   a settle time once; choosing the other head costs nothing;
+// - a transfer of k consecutive sectors waits until the first sector's ID
+//   field comes round (a command that arrives after that field has begun
+//   to pass waits for the next turn), then lasts until the data field of
+//   the k-th sector has passed: k sector times, less the gap after the last;
+// - reset costs a command latency; flush and release cost nothing (the
+//   model writes through).
+// The clock starts with the index hole under the head at cylinder 0 and the
+// motor at speed.
+#pragma once
+
+#include "disk/sector_backend.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+// Times are in nanoseconds.
+struct DriveTiming {
+    std::int64_t commandLatency = 100'000;  // 0.1 ms: a controller on the mainboard
+    std::int64_t stepTime = 3'000'000;      // per cylinder the head moves
+    std::int64_t settleTime = 15'000'000;   // once per move, before reading or writing
+
+    static DriveTiming BuiltIn();  // 0.1 ms a command
+    static DriveTiming Usb();      // 3 ms a command
+    static DriveTiming WithLatency(std::int64_t commandLatency);
+};
+
+class DriveModel {
+public:
+    // A drive holding `disk`, which must be 1,474,560 bytes.
+    DriveModel(DriveTiming timing, std::vector<std::uint8_t> disk);
+
+    // A disk change: another disk is in the drive from now on.
+    void InsertDisk(std::vector<std::uint8_t> disk);
+    const std::vector<std::uint8_t>& Disk() const { return m_disk; }
+
+    // From now on a transfer that covers this sector number fails there:
+    // the sectors before it move, it and those after it do not.  As with a
+    // real drive, only a single-sector transfer's error names the sector.
+    void FailReadingAt(int sectorNumber);
+    void FailWritingAt(int sectorNumber);
+
+    // Time the drive has needed so far, and the data transfers asked of it.
+    double ElapsedSeconds() const;
+    int Transfers() const { return m_transfers; }
+
+    // Called after every data transfer with its first sector number and
+    // its sector count, once the disk shows its effect.
+    std::function<void(int firstSectorNumber, int count)> onTransfer;
+
+    // The drive alone: every track of the disk, in order, moved in one pass
+    // from its first sector with no command latency.  That is about one turn
+    // per track plus, at each cylinder step, the step, the settle and the
+    // wait for sector 1 to come round again.  Nothing that asks this drive
+    // for the whole disk through commands can be faster.
+    static double FloorSeconds(const DriveTiming& timing);
+
+    // The sector backend operations (see disk/sector_backend.h).
+    int ReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count);
+    int WriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count);
+    void Reset();
+
+private:
+    bool CheckAddress(int cylinder, int sector, int head, int count);
+    // Advances the clock over one command that moves sectors sector ..
+    // sector + count - 1 of the cylinder; returns how many of them moved
+    // before a failing one.
+    int Transfer(int cylinder, int sector, int head, int count, const std::set<int>& failing,
+                 const char* verb);
+
+    DriveTiming m_timing;
+    std::vector<std::uint8_t> m_disk;
+    std::set<int> m_readFailures;
+    std::set<int> m_writeFailures;
+    std::int64_t m_now = 0;
+    int m_cylinder = 0;
+    int m_transfers = 0;
+};
+
+// Puts a model under the sector layer in place of the platform's drive for
+// as long as it lives; the platform's drive comes back afterwards.
+class InstalledDriveModel {
+public:
+    explicit InstalledDriveModel(DriveModel& model);
+    ~InstalledDriveModel();
+    InstalledDriveModel(const InstalledDriveModel&) = delete;
+    InstalledDriveModel& operator=(const InstalledDriveModel&) = delete;
+};

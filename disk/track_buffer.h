@@ -1,0 +1,81 @@
+// Track-at-a-time transfers above any sector backend.
+//
+// The disk turns under the head whether or not anyone is asking for data: a
+// command for the next sector that arrives after that sector has begun to
+// pass waits a whole turn (200 ms).  Moving one track per command lets the
+// drive, not the command latency, set the pace.  This layer keeps the sector
+// layer's single-sector contract and turns it into track transfers:
+//
+// Reads.  The first request for a sector of a track reads the whole track in
+// one transfer and keeps it; the other sectors of that track are served from
+// the buffer, each at most once: the buffer is a read-ahead, not a cache, so
+// a sector asked for again is read from the medium again.  When the track
+// read fails, the sectors of that track are read one by one, so a failure is
+// reported for the very sector that failed, with that sector's error.
+//
+// Writes.  Sectors handed over are collected per track and written in one
+// transfer when their track is complete, before any other transfer, and on
+// Flush, Reset and Release, so after a successful Flush every sector handed
+// over is on the medium.  A failed write is retried sector by sector in
+// order and stops at the first sector that fails: the medium then holds the
+// sectors before it, none after it, and the error left for ShowLastError is
+// that sector's.  Failed or not, written sectors leave the buffer.
+//
+// Reset and Release drop everything the buffer holds, so a disk changed in
+// between is never served from it.
+//
+// Addresses outside the disk's geometry go to the backend as they are.
+// Not thread-safe, like the sector layer it serves.
+#pragma once
+
+#include "disk/geometry.h"
+#include "disk/sector_backend.h"
+
+#include <array>
+#include <cstdint>
+
+class TrackBuffer {
+public:
+    // Transfers of one sector, with the sector layer's results: 0 success,
+    // 1 failure with the error left for ShowLastError.
+    int Read(const SectorBackend& backend, std::uint8_t* buffer, int cylinder, int sector,
+             int head);
+    int Write(const SectorBackend& backend, const std::uint8_t* buffer, int cylinder,
+              int sector, int head);
+
+    // Writes out the pending sectors, then asks the backend to put
+    // everything on the medium.
+    int Flush(const SectorBackend& backend);
+
+    // Writes out the pending sectors (the outcome is not reported; callers
+    // that must know flush first), drops the buffer and resets or releases
+    // the backend.
+    void Reset(const SectorBackend& backend);
+    void Release(const SectorBackend& backend);
+
+    // Off: every sector is a transfer of its own.  Switching writes out the
+    // pending sectors and drops the buffer.
+    void SetEnabled(const SectorBackend& backend, bool on);
+
+private:
+    static constexpr std::uint32_t kWholeTrack = (1u << kSectorsPerTrack) - 1;
+    static constexpr int kNoTrack = -1;
+
+    int ReadAhead(const SectorBackend& backend, int cylinder, int head);
+    int WritePending(const SectorBackend& backend);
+    int WriteRun(const SectorBackend& backend, int firstIndex, int count);
+    void Drop();
+    std::uint8_t* Slot(int index) { return m_data.data() + index * kBytesPerSector; }
+
+    bool m_enabled = true;
+    // Track number (cylinder * 2 + head) whose sectors m_data holds, read
+    // from the medium (m_readTrack) or handed over for writing
+    // (m_writeTrack); at most one of them is set.
+    int m_readTrack = kNoTrack;
+    int m_writeTrack = kNoTrack;
+    std::uint32_t m_unserved = 0;  // read-ahead sectors not yet handed out, bit i = sector i + 1
+    std::uint32_t m_pending = 0;   // sectors handed over and not yet written
+    // A track whose whole-track read failed: its sectors are read singly.
+    int m_singleSectorTrack = kNoTrack;
+    std::array<std::uint8_t, kSectorsPerTrack * kBytesPerSector> m_data{};
+};

@@ -1,0 +1,113 @@
+// The drive model's clock against times worked out by hand from its
+// figures: a byte passes in 16 us, a sector slot is 658 bytes (10.528 ms),
+// sector 1's ID field begins 146 bytes (2.336 ms) after the index, and a
+// sector's data field has passed 574 bytes (9.184 ms) after its ID field
+// began.
+
+#include "disk/drive_model.h"
+#include "disk/geometry.h"
+#include "disk/posix_last_error.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+constexpr double kMs = 1e-3;
+
+std::vector<std::uint8_t> Numbered()
+{
+    std::vector<std::uint8_t> disk(static_cast<std::size_t>(kBytesPerDisk));
+    for (std::size_t i = 0; i < disk.size(); ++i)
+        disk[i] = static_cast<std::uint8_t>(i / kBytesPerSector * 7 + i % 251);
+    return disk;
+}
+
+TEST(DriveModel, NextSectorIsCaughtWithinGap3OrCostsATurn)
+{
+    struct Row {
+        DriveTiming timing;
+        double afterFirst;   // the end of sector 1's data field
+        double afterSecond;  // the end of sector 2's, asked for right after
+    };
+    const Row rows[] = {
+        // 0.1 ms: sector 1 is ahead; sector 2 is asked for inside gap 3.
+        {DriveTiming::BuiltIn(), (2.336 + 9.184) * kMs, (12.864 + 9.184) * kMs},
+        // 3 ms: both have begun to pass; each waits for the next turn.
+        {DriveTiming::Usb(), (202.336 + 9.184) * kMs, (412.864 + 9.184) * kMs},
+    };
+    for (const Row& row : rows) {
+        DriveModel model(row.timing, Numbered());
+        std::uint8_t sector[kBytesPerSector];
+        ASSERT_EQ(model.ReadSectors(sector, 0, 1, 0, 1), 0);
+        EXPECT_NEAR(model.ElapsedSeconds(), row.afterFirst, 1e-9);
+        ASSERT_EQ(model.ReadSectors(sector, 0, 2, 0, 1), 0);
+        EXPECT_NEAR(model.ElapsedSeconds(), row.afterSecond, 1e-9);
+        EXPECT_EQ(model.Transfers(), 2);
+    }
+}
+
+TEST(DriveModel, WholeTrackIsOneWaitAndEighteenSectorTimes)
+{
+    DriveModel model(DriveTiming::BuiltIn(), Numbered());
+    std::vector<std::uint8_t> track(kSectorsPerTrack * kBytesPerSector);
+    ASSERT_EQ(model.ReadSectors(track.data(), 1, 1, 1, kSectorsPerTrack), 0);
+    // 0.1 ms command, 18 ms to step and settle, then sector 1 comes round
+    // at 202.336 ms; 17 slots and a data field later the track has passed.
+    EXPECT_NEAR(model.ElapsedSeconds(), (202.336 + 17 * 10.528 + 9.184) * kMs, 1e-9);
+    const long offset = SectorByteOffset(1, 1, 1);
+    EXPECT_TRUE(std::equal(track.begin(), track.end(), model.Disk().begin() + offset));
+}
+
+TEST(DriveModel, SeekCostsStepsAndSettleOnce)
+{
+    DriveModel model(DriveTiming::BuiltIn(), Numbered());
+    std::uint8_t sector[kBytesPerSector];
+    // At 0.1 + 5 * 3 + 15 = 30.1 ms sector 4 (33.92 ms) has not begun.
+    ASSERT_EQ(model.ReadSectors(sector, 5, 4, 0, 1), 0);
+    EXPECT_NEAR(model.ElapsedSeconds(), (33.92 + 9.184) * kMs, 1e-9);
+}
+
+TEST(DriveModel, FloorIsThreeTurnsPerCylinder)
+{
+    // Each cylinder: two tracks of one turn each, and a step that misses
+    // sector 1; the last track ends at its data field.
+    const double expected = (79 * 600 + 2.336 + 200 + 17 * 10.528 + 9.184) * kMs;
+    EXPECT_NEAR(DriveModel::FloorSeconds(DriveTiming::BuiltIn()), expected, 1e-9);
+    EXPECT_NEAR(DriveModel::FloorSeconds(DriveTiming::Usb()), expected, 1e-9)
+        << "the floor has no command latency in it";
+}
+
+TEST(DriveModel, WriteStopsAtTheFailingSectorAndNamesIt)
+{
+    DriveModel model(DriveTiming::BuiltIn(), Numbered());
+    model.FailWritingAt(SectorNumber(2, 0, 6));
+    const std::vector<std::uint8_t> data(kSectorsPerTrack * kBytesPerSector, 0xC3);
+    EXPECT_EQ(model.WriteSectors(data.data(), 2, 1, 0, kSectorsPerTrack), 1);
+    EXPECT_EQ(LastDiskErrorText(), "Sectors 72 to 89 cannot all be written.");
+    std::vector<std::uint8_t> expected = Numbered();
+    std::fill_n(expected.begin() + SectorByteOffset(2, 0, 1), 5 * kBytesPerSector, 0xC3);
+    EXPECT_EQ(model.Disk(), expected);
+}
+
+TEST(DriveModel, FailedReadLeavesASingleSectorBufferAlone)
+{
+    DriveModel model(DriveTiming::BuiltIn(), Numbered());
+    model.FailReadingAt(0);
+    std::vector<std::uint8_t> sector(kBytesPerSector, 0x5A);
+    EXPECT_EQ(model.ReadSectors(sector.data(), 0, 1, 0, 1), 1);
+    EXPECT_EQ(sector, std::vector<std::uint8_t>(kBytesPerSector, 0x5A));
+    EXPECT_EQ(LastDiskErrorText(),
+              "The modelled disk has a bad sector 0 (cylinder 0, head 0, sector 1): it cannot be "
+              "read.");
+}
+
+TEST(DriveModel, TransferAcrossTheEndOfATrackIsRefused)
+{
+    DriveModel model(DriveTiming::BuiltIn(), Numbered());
+    std::vector<std::uint8_t> buffer(2 * kBytesPerSector);
+    EXPECT_EQ(model.ReadSectors(buffer.data(), 0, 18, 0, 2), 1);
+    EXPECT_EQ(model.ReadSectors(buffer.data(), 80, 1, 0, 1), 1);
+    EXPECT_EQ(model.Transfers(), 0);
+}
+}  // namespace
