@@ -318,15 +318,17 @@ TEST_F(TrackTransferTest, SectorAskedForAgainIsReadFromTheDiskAgain)
     EXPECT_TRUE(std::equal(sector, sector + kBytesPerSector, DiskB().begin()));
 }
 
-TEST_F(TrackTransferTest, ReadAfterAWriteSeesTheWrittenSector)
+TEST_F(TrackTransferTest, ReadsAfterAWriteSeeTheDisk)
 {
     std::uint8_t sector[kBytesPerSector];
     ASSERT_EQ(ReadSector(sector, 0, 1, 0), 0);  // track 0 read ahead
     const std::vector<std::uint8_t> data(kBytesPerSector, 0xC6);
-    ASSERT_EQ(WriteSector(data.data(), 0, 2, 0), 0);
+    ASSERT_EQ(WriteSector(data.data(), 0, 2, 1), 0);  // sector 2 of track 1
     ASSERT_EQ(ReadSector(sector, 0, 2, 0), 0);
+    EXPECT_TRUE(std::equal(sector, sector + kBytesPerSector, DiskA().begin() + kBytesPerSector));
+    ASSERT_EQ(ReadSector(sector, 0, 2, 1), 0);
     EXPECT_TRUE(std::equal(sector, sector + kBytesPerSector, data.begin()));
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), model.Disk().begin() + kBytesPerSector));
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), model.Disk().begin() + 19 * kBytesPerSector));
 }
 
 // The dialog runs one job after another in one process while the user
