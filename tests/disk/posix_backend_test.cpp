@@ -225,7 +225,9 @@ TEST_P(PosixBackendOnABusyDrive, AnotherProgramsLockDecidesWhatMayRun)
         EXPECT_EQ(LastDiskErrorText(), inUse);
     }
     const Sector data = Filled(0xE1);
-    EXPECT_EQ(WriteSector(data.data(), 0, 1, 0), c.writeWorks ? 0 : 1);
+    // The sector waits for the rest of its track; flushing sends it.
+    const bool written = WriteSector(data.data(), 0, 1, 0) == 0 && FlushDrive() == 0;
+    EXPECT_EQ(written, c.writeWorks);
     ReleaseDrive();
     if (!c.writeWorks) {
         EXPECT_EQ(LastDiskErrorText(), inUse);
@@ -250,6 +252,7 @@ TEST(PosixBackend, TransfersHoldTheDriveUntilItIsReleased)
 
     // Writing after reading in one process reopens the drive for itself.
     ASSERT_EQ(WriteSector(buffer.data(), 0, 1, 0), 0);
+    ASSERT_EQ(FlushDrive(), 0);
     EXPECT_FALSE(OthersCanLock(drive.drivePath(), LOCK_SH)) << "nobody reads while we write";
 
     ReleaseDrive();
