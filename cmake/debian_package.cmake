@@ -8,11 +8,14 @@ set(CPACK_PACKAGE_NAME mirvel)
 set(CPACK_PACKAGE_VENDOR "The Mirvel developers")
 set(CPACK_PACKAGE_CONTACT "${MIRVEL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read floppy disks into image files and write them back")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Mirvel reads a whole 3.5-inch 1.44 MB floppy disk, sector by sector, into an image file, \
-and writes an image file back onto a whole disk. Images are kept raw (.img), compressed with \
-bzip2 (.cim) or as self-extracting programs (.exe). The package holds the dialog mirvel, the \
-command-line program mirvel-cli and the stub of self-extracting images.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Mirvel reads a whole 3.5-inch 1.44 MB floppy disk, sector by sector, into\n"
+  "an image file, and writes an image file back onto a whole disk. Images are\n"
+  "kept raw (.img), compressed with bzip2 (.cim) or as self-extracting\n"
+  "programs (.exe).\n"
+  "\n"
+  "The package holds the dialog mirvel, the command-line program mirvel-cli\n"
+  "and the stub of self-extracting images.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

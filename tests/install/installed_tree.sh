@@ -38,6 +38,9 @@ png_size() {
 prefix="$work/prefix"
 cmake --install "$BUILD" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install failed"; }
+grep -E '^-- (Installing|Up-to-date): ' "$work/install.log" | grep -vF -- ": $prefix/" &&
+    fail "files were installed outside the prefix"
+grep -qE '^-- Installing: ' "$work/install.log" || fail "cmake --install reported no file"
 
 # Exactly these files, and nothing of the tests or benchmarks.
 sizes="16 22 24 32 48 64 128 256"
