@@ -28,8 +28,12 @@ void CDiskImageDlg::ShowControlValues(const DialogControlValues& values)
     m_status->setText(QString::fromStdString(values.status));
 }
 
+// Also takes the keyboard back to the dialog: without a window manager
+// nothing else does so after a file dialog has closed.
 void CDiskImageDlg::FocusControl(int controlId)
 {
+    if (isVisible())
+        activateWindow();
     if (QWidget* control = GetDlgItem(controlId))
         control->setFocus(Qt::OtherFocusReason);
 }
