@@ -11,6 +11,7 @@
 // place and two processes can never wait for each other.
 
 #include "disk/drive_in_use.h"
+#include "disk/drive_permission.h"
 #include "disk/drive_lock_posix.h"
 #include "disk/geometry.h"
 #include "disk/posix_last_error.h"
@@ -70,6 +71,8 @@ void RecordOpenFailure(int error)
 {
     if (error == EWOULDBLOCK)
         RecordDiskErrorText(DriveInUseText(DrivePath()));
+    else if (error == EACCES || error == EPERM)
+        RecordDiskErrorText(DrivePermissionText(DrivePath()));
     else if (error == EROFS)
         RecordDiskErrorText(std::string(std::strerror(error)) + ": the disk is write-protected.");
     else if (MeansNoDisk(error))

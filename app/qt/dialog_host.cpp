@@ -2,6 +2,8 @@
 // data exchange, focus, the hand-over to its thread and its end.
 #include "app/qt/diskimage_dlg.h"
 
+#include "app/qt/drive_chooser.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +52,7 @@ void CDiskImageDlg::EndDialog(int result)
 
 void CDiskImageDlg::OnJobEnded()
 {
+    m_driveChooser->setEnabled(true);
     emit jobFinished();
 }
 

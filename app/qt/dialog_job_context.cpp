@@ -3,6 +3,7 @@
 // it has taken effect there.
 #include "app/qt/diskimage_dlg.h"
 
+#include "app/qt/drive_chooser.h"
 #include "controls/qt/image_button.h"
 #include "controls/qt/shaded_progress_ctrl.h"
 
@@ -73,6 +74,10 @@ void CDiskImageDlg::SetJobButton(JobKind kind, JobButtonState state)
         const bool busy = state == JobButtonState::Busy;
         button->setText(busy ? kBusyCaption : IdleCaption(kind));
         button->LoadIconPair(busy ? 130 : 129, IB_OUT_GRAY);
+        // The drive stays as it is from the launch until the worker has
+        // ended (OnJobEnded).
+        if (busy)
+            m_driveChooser->setEnabled(false);
     });
 }
 

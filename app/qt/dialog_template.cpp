@@ -3,9 +3,6 @@
 #include "jobs/control_ids.h"
 
 namespace {
-// Two lines about the program; the template leaves their wording to us.
-constexpr const char* kCredits = "Mirvel 1.0: exact images of 1.44 MB floppies.\n"
-                                 "Made by the Mirvel team.";
 
 constexpr DialogControl kControls[] = {
     {ControlKind::SunkenStatus, kIdStatus, "Ready...", 0, 1, 175, 318, 10},
@@ -25,7 +22,7 @@ constexpr DialogControl kControls[] = {
     {ControlKind::ImageButton, kIdWrite, "W&rite", 0, 246, 108, 50, 15},
     {ControlKind::StaticIcon, 0, "", 131, 22, 105, 20, 20},
     {ControlKind::StaticIcon, 0, "", 132, 21, 39, 20, 20},
-    {ControlKind::StaticText, 0, kCredits, 0, 7, 156, 146, 16},
+    {ControlKind::DriveChooser, kIdDriveChooser, "Dri&ve:", 0, 7, 156, 146, 16},
     {ControlKind::ImageButton, kIdHomepage, "Homepage", 0, 247, 136, 58, 36},
 };
 }  // namespace

@@ -16,7 +16,11 @@ enum class ControlKind {
     ProgressBar,
     StaticIcon,
     SunkenStatus,  // the status line
+    DriveChooser,  // caption and list of drives, where the template had its credits
 };
+
+// The drive chooser is ours: the template's numbers stop at 1010.
+inline constexpr int kIdDriveChooser = 1011;
 
 struct DialogControl {
     ControlKind kind;
@@ -30,5 +34,6 @@ inline constexpr int kDialogWidthUnits = 320;
 inline constexpr int kDialogHeightUnits = 186;
 inline constexpr const char* kDialogCaption = "Mirvel";
 
-// The nineteen controls of the main dialog, in template order.
+// The nineteen controls of the main dialog, in template order; the drive
+// chooser stands in the place of the template's two-line credits label.
 std::span<const DialogControl> MainDialogTemplate();

@@ -3,6 +3,7 @@
 
 #include "app/qt/dialog_template.h"
 #include "app/qt/dialog_units.h"
+#include "app/qt/drive_chooser.h"
 #include "app/qt/group_box.h"
 #include "app/qt/homepage.h"
 #include "controls/qt/image_button.h"
@@ -39,7 +40,7 @@ CDiskImageDlg::CDiskImageDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_fileDialogRunner(RunSaveFileDialog)
+      m_fileDialogRunner(RunToolkitFileDialog)
 {
     m_strStartDir = QDir::currentPath().toStdString();
     m_strInstalledStub = InstalledStubPath(QCoreApplication::applicationFilePath().toStdString());
@@ -93,6 +94,8 @@ void CDiskImageDlg::CreateControls()
         widget->setGeometry(place);
         if (control.id != 0) {
             widget->setObjectName(QString::number(control.id));
+            if (widget->focusProxy() != nullptr)
+                widget->focusProxy()->setObjectName(QString::number(control.id));
             m_controls[control.id] = widget;
         }
         if (widget->focusPolicy() & Qt::TabFocus) {
@@ -156,6 +159,10 @@ QWidget* CDiskImageDlg::CreateControl(const DialogControl& control)
         return new CShadedProgressCtrl(this);
     case ControlKind::StaticIcon:
         return MakeStaticIcon(this, static_cast<unsigned>(control.iconId));
+    case ControlKind::DriveChooser:
+        m_driveChooser = new CDriveChooser(
+            text, this, [this](const FileDialogRequest& request) { return m_fileDialogRunner(request); });
+        return m_driveChooser;
     }
     return nullptr;
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <map>
 
+class CDriveChooser;
 class CImageButton;
 class CShadedProgressCtrl;
 class QCheckBox;
@@ -82,6 +83,7 @@ private:
     CImageButton* m_btnWrite = nullptr;
     CImageButton* m_btnHomepage = nullptr;
     CShadedProgressCtrl* m_progress = nullptr;
+    CDriveChooser* m_driveChooser = nullptr;
 
     FileDialogRunner m_fileDialogRunner;
     // Last member: it is destroyed first, while the controls still exist.

@@ -37,12 +37,15 @@ QString ToolkitFilterOf(const QString& barSeparatedFilter)
     return ToolkitFilterEntries(barSeparatedFilter).join(";;");
 }
 
-FileDialogAnswer RunSaveFileDialog(const FileDialogRequest& request)
+FileDialogAnswer RunToolkitFileDialog(const FileDialogRequest& request)
 {
     const QStringList entries = ToolkitFilterEntries(request.filter);
-    QFileDialog dialog(request.owner);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    QFileDialog dialog(request.owner, QString(), request.startDirectory);
+    dialog.setAcceptMode(request.mustExist ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Device nodes count as "system" files; a drive is one.
+    if (request.mustExist)
+        dialog.setFilter(dialog.filter() | QDir::System);
     dialog.setNameFilters(entries);
     dialog.setDefaultSuffix(request.defaultSuffix);
     // A bare name takes the extension of the filter chosen, not always the

@@ -12,6 +12,8 @@ struct FileDialogRequest {
     QString filter;
     QString defaultSuffix;  // without its dot, e.g. "img"
     QWidget* owner = nullptr;
+    bool mustExist = false;  // the open form: only an existing file is accepted
+    QString startDirectory;  // empty: the toolkit's choice
 };
 
 struct FileDialogAnswer {
@@ -27,8 +29,9 @@ struct FileDialogAnswer {
 // Runs the dialog and returns the person's choice.
 using FileDialogRunner = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 
-// The toolkit's own save dialog.
-FileDialogAnswer RunSaveFileDialog(const FileDialogRequest& request);
+// The toolkit's own file dialog: the save form, or the open form when the
+// request asks for an existing file.
+FileDialogAnswer RunToolkitFileDialog(const FileDialogRequest& request);
 
 // "A (*.a)|*.a|B (*.b)|*.b|" in the toolkit's form, "A (*.a);;B (*.b)".
 QString ToolkitFilterOf(const QString& barSeparatedFilter);

@@ -7,10 +7,12 @@
 #include "app/qt/diskimage_dlg.h"
 #include "app/qt/dialog_template.h"
 #include "app/qt/dialog_units.h"
+#include "app/qt/drive_chooser.h"
 #include "app/qt/group_box.h"
 #include "controls/qt/image_button.h"
 #include "controls/qt/shaded_progress_ctrl.h"
 #include "disk/geometry.h"
+#include "disk/sector_layer.h"
 #include "jobs/control_ids.h"
 #include "tests/app/qt/message_box_watcher.h"
 #include "tests/support/virtual_drive.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QProgressBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -97,6 +100,7 @@ private slots:
 
     void cleanup()
     {
+        qputenv("XDG_CONFIG_HOME", m_configHome);
         m_watcher.reset();
         m_drive.reset();
         QDir::setCurrent(m_startDir);
@@ -193,12 +197,13 @@ private slots:
     {
         RunProgram([&](CDiskImageDlg&) {
             QList<int> visited;
-            for (int i = 0; i < 8; ++i) {
+            for (int i = 0; i < 9; ++i) {
                 visited << QApplication::focusWidget()->objectName().toInt();
                 Key(Qt::Key_Tab);
             }
-            const QList<int> expected = {kIdBrowseSave, kIdSavePath, kIdBrowseOpen, kIdOpenPath,
-                                         kIdOk,         kIdStart,    kIdWrite,      kIdHomepage};
+            const QList<int> expected = {kIdBrowseSave, kIdSavePath, kIdBrowseOpen,   kIdOpenPath,
+                                         kIdOk,         kIdStart,    kIdWrite,        kIdDriveChooser,
+                                         kIdHomepage};
             QCOMPARE(visited, expected);
             QCOMPARE(QApplication::focusWidget(), Item(kIdBrowseSave));
         });
@@ -409,7 +414,8 @@ private slots:
             QImage pictureDuringJob;
             m_watcher->onShown = [&](const QString&, QMessageBox&) {
                 busyDuringJob = LockSetIs(dialog, JobKind::Read, false) &&
-                                TextOf(Item(kIdStart)) == "Cancel" && dialog.IsJobAlive();
+                                TextOf(Item(kIdStart)) == "Cancel" && dialog.IsJobAlive() &&
+                                !Item(kIdDriveChooser)->isEnabled();
                 pictureDuringJob = PictureOf(Item(kIdStart));
             };
             QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
@@ -425,6 +431,7 @@ private slots:
             QVERIFY(titles.contains("Mirvel  50%"));
             QVERIFY(titles.contains("Mirvel 100%"));
             ExpectIdle(dialog, JobKind::Read);
+            QVERIFY(Item(kIdDriveChooser)->isEnabled());
             QCOMPARE(dialog.windowTitle(), QString("Mirvel"));
             QCOMPARE(TextOf(Item(kIdStatus)), QString("Ready "));
         });
@@ -671,6 +678,71 @@ private slots:
         QCOMPARE(qint64(std::filesystem::file_size(m_drive->PathFor("short.img"))), qint64(40 * 512));
     }
 
+    // The drive in use is shown; "Other..." takes any path, from the
+    // keyboard; the next read reads that drive, and the next start without
+    // --drive uses it again, while --drive still decides when given.
+    void driveChooserTakesAnyPathAndRemembersIt()
+    {
+        qputenv("XDG_CONFIG_HOME", m_drive->PathFor("config").c_str());
+        qunsetenv("MIRVEL_DRIVE");
+        const std::string other = m_drive->PathFor("other-drive.bin");
+        std::vector<std::uint8_t> bytes = VirtualDrive::Pattern(kBytesPerDisk);
+        for (auto& byte : bytes)
+            byte ^= 0x33;
+        WriteWholeFile(other, bytes);
+        RunProgram([&](CDiskImageDlg& dialog) {
+            auto* combo = Item(kIdDriveChooser)->findChild<QComboBox*>();
+            QCOMPARE(combo->currentData().toString(), QString::fromStdString(m_drive->drivePath()));
+            QCOMPARE(combo->itemText(combo->count() - 1), QString("Other..."));
+            FileDialogRequest seen;
+            int asked = 0;
+            dialog.SetFileDialogRunner([&](const FileDialogRequest& request) {
+                seen = request;
+                ++asked;
+                return FileDialogAnswer(QString::fromStdString(other), 0);
+            });
+            Key(Qt::Key_V, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), combo);
+            Key(Qt::Key_End);
+            QTRY_COMPARE(asked, 1);
+            QVERIFY(seen.mustExist);
+            QCOMPARE(seen.owner, &dialog);
+            QCOMPARE(combo->currentData().toString(), QString::fromStdString(other));
+            QCOMPARE(combo->currentText(), QString::fromStdString(other));
+
+            ChooseSavePath(dialog, "from-other.img");
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdStart));
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(m_watcher->messages, QStringList{"Done|Image creation successful."});
+        });
+        QCOMPARE(ReadWholeFile(m_drive->PathFor("from-other.img")), bytes);
+
+        RunProgram(
+            [&](CDiskImageDlg&) {
+                auto* combo = Item(kIdDriveChooser)->findChild<QComboBox*>();
+                QCOMPARE(combo->currentData().toString(), QString::fromStdString(other));
+            },
+            {}, false);
+        RunProgram([&](CDiskImageDlg&) {
+            auto* combo = Item(kIdDriveChooser)->findChild<QComboBox*>();
+            QCOMPARE(combo->currentData().toString(), QString::fromStdString(m_drive->drivePath()));
+        });
+    }
+
+    // Cancelling "Other..." keeps the drive in use.
+    void cancelledOtherKeepsTheDrive()
+    {
+        RunProgram([&](CDiskImageDlg& dialog) {
+            auto* combo = Item(kIdDriveChooser)->findChild<QComboBox*>();
+            dialog.SetFileDialogRunner([&](const FileDialogRequest&) { return FileDialogAnswer(); });
+            Key(Qt::Key_V, Qt::AltModifier);
+            Key(Qt::Key_End);
+            QTRY_COMPARE(combo->currentData().toString(), QString::fromStdString(m_drive->drivePath()));
+            QCOMPARE(QString::fromStdString(DrivePath()), QString::fromStdString(m_drive->drivePath()));
+        });
+    }
+
     // The drive cannot take the image (here it does not exist): the system
     // error box, then the dialog idle and usable.
     void writeErrorIsReported()
@@ -706,9 +778,10 @@ private:
     // whatever is still open, so that a failed check cannot leave the
     // program running.  A program that froze leaves exec() running and the
     // test ends by its time limit.
-    void RunProgram(const std::function<void(CDiskImageDlg&)>& script, QStringList arguments = {})
+    void RunProgram(const std::function<void(CDiskImageDlg&)>& script, QStringList arguments = {},
+                    bool withDrive = true)
     {
-        if (!arguments.contains("--drive"))
+        if (withDrive && !arguments.contains("--drive"))
             arguments << "--drive" << QString::fromStdString(m_drive->drivePath());
         QTimer::singleShot(0, this, [&] {
             struct CloseAtEnd {
@@ -795,6 +868,7 @@ private:
 
     CDiskImageApp& m_app;
     const QString m_startDir = QDir::currentPath();
+    const QByteArray m_configHome = qgetenv("XDG_CONFIG_HOME");
     std::unique_ptr<VirtualDrive> m_drive;
     std::unique_ptr<MessageBoxWatcher> m_watcher;
     CDiskImageDlg* m_dialog = nullptr;

@@ -1,0 +1,84 @@
+#include "app/qt/drive_chooser.h"
+
+#include "disk/drive_list.h"
+#include "disk/sector_layer.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSettings>
+
+namespace {
+constexpr const char* kDriveSetting = "drive";
+}  // namespace
+
+std::string RememberedDrivePath()
+{
+    return QSettings("Mirvel", "Mirvel").value(kDriveSetting).toString().toStdString();
+}
+
+void RememberDrivePath(const std::string& path)
+{
+    QSettings settings("Mirvel", "Mirvel");
+    settings.setValue(kDriveSetting, QString::fromStdString(path));
+    settings.sync();
+}
+
+CDriveChooser::CDriveChooser(const QString& label, QWidget* parent,
+                             std::function<FileDialogAnswer(const FileDialogRequest&)> askForPath)
+    : QWidget(parent), m_combo(new QComboBox(this)), m_askForPath(std::move(askForPath))
+{
+    auto* caption = new QLabel(label, this);
+    caption->setBuddy(m_combo);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(caption);
+    layout->addWidget(m_combo, 1);
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->setMinimumContentsLength(8);
+    setFocusProxy(m_combo);
+    setFocusPolicy(m_combo->focusPolicy());
+    Refresh();
+    connect(m_combo, &QComboBox::activated, this, &CDriveChooser::OnActivated);
+}
+
+void CDriveChooser::Refresh()
+{
+    const QString current = QString::fromStdString(DrivePath());
+    m_combo->clear();
+    bool currentListed = false;
+    for (const DriveEntry& drive : ListFloppyDrives()) {
+        const QString path = QString::fromStdString(drive.path);
+        m_combo->addItem(path + " (" + QString::fromStdString(drive.description) + ")", path);
+        currentListed |= path == current;
+    }
+    if (!currentListed)
+        m_combo->insertItem(0, current, current);
+    m_combo->addItem(kOtherDriveText, QString());
+    m_combo->setCurrentIndex(m_combo->findData(current));
+    m_combo->setToolTip(current);
+}
+
+void CDriveChooser::OnActivated(int index)
+{
+    QString path = m_combo->itemData(index).toString();
+    if (path.isEmpty()) {
+        const FileDialogAnswer answer =
+            m_askForPath(FileDialogRequest{"Floppy drive or disk image (*)|*||", QString(), window(),
+                                           true, "/dev"});
+        path = answer.path;
+    }
+    if (path.isEmpty()) {
+        m_combo->setCurrentIndex(m_combo->findData(QString::fromStdString(DrivePath())));
+        return;
+    }
+    Choose(path);
+}
+
+void CDriveChooser::Choose(const QString& path)
+{
+    SetDrivePath(path.toStdString());
+    RememberDrivePath(path.toStdString());
+    Refresh();
+    emit DriveChosen(path);
+}

@@ -1,0 +1,40 @@
+// The drive the dialog works on, shown where the template has its credits
+// line, with the drives the system has to choose from and "Other..." for any
+// path (a regular file standing in for a drive included).  A choice takes
+// effect at once and is remembered for the next start.
+#pragma once
+
+#include "app/qt/file_dialog.h"
+
+#include <QWidget>
+#include <string>
+
+class QComboBox;
+
+inline constexpr const char* kOtherDriveText = "Other...";
+
+class CDriveChooser : public QWidget {
+    Q_OBJECT
+public:
+    // askForPath answers "Other..." (tests replace it through the dialog).
+    CDriveChooser(const QString& label, QWidget* parent, std::function<FileDialogAnswer(const FileDialogRequest&)> askForPath);
+
+    QComboBox* Combo() const { return m_combo; }
+
+    // Fills the list again: the system's drives, the drive in use, "Other...".
+    void Refresh();
+
+signals:
+    void DriveChosen(const QString& path);
+
+private:
+    void OnActivated(int index);
+    void Choose(const QString& path);
+
+    QComboBox* m_combo;
+    std::function<FileDialogAnswer(const FileDialogRequest&)> m_askForPath;
+};
+
+// The drive chosen in the dialog last time; empty when none was.
+std::string RememberedDrivePath();
+void RememberDrivePath(const std::string& path);

@@ -1,0 +1,88 @@
+#include "disk/drive_list.h"
+
+#include "disk/geometry.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+// USB mass storage with the UFI command set: what USB floppy drives report.
+constexpr const char* kMassStorageClass = "08";
+constexpr const char* kUfiSubclass = "04";
+
+// The first line of a sysfs attribute, without surrounding blanks; empty
+// when it cannot be read.
+std::string ReadAttribute(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
+// True when a USB interface above the block device's device directory is a
+// floppy drive's.
+bool IsUsbFloppy(const fs::path& blockEntry, const fs::path& sysRoot)
+{
+    std::error_code error;
+    fs::path dir = fs::canonical(blockEntry / "device", error);
+    if (error)
+        return false;
+    const fs::path root = fs::canonical(sysRoot, error);
+    for (int depth = 0; depth < 16 && !dir.empty() && dir != root && dir != dir.root_path();
+         ++depth, dir = dir.parent_path()) {
+        if (fs::exists(dir / "bInterfaceClass", error))
+            return ReadAttribute(dir / "bInterfaceClass") == kMassStorageClass &&
+                   ReadAttribute(dir / "bInterfaceSubClass") == kUfiSubclass;
+    }
+    return false;
+}
+
+bool HasFloppySize(const fs::path& blockEntry)
+{
+    return ReadAttribute(blockEntry / "size") == std::to_string(kBytesPerDisk / 512);
+}
+
+std::string ModelOf(const fs::path& blockEntry)
+{
+    std::string vendor = ReadAttribute(blockEntry / "device" / "vendor");
+    const std::string model = ReadAttribute(blockEntry / "device" / "model");
+    if (!vendor.empty() && !model.empty())
+        vendor += ' ';
+    return vendor + model;
+}
+}  // namespace
+
+std::vector<DriveEntry> ListFloppyDrives(const std::string& sysRoot, const std::string& devRoot)
+{
+    std::vector<DriveEntry> drives;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(sysRoot) / "block", error)) {
+        const std::string name = entry.path().filename().string();
+        const fs::path node = fs::path(devRoot) / name;
+        if (!fs::exists(node, error))
+            continue;
+        if (name.rfind("fd", 0) == 0) {
+            drives.push_back({node.string(), "floppy drive"});
+            continue;
+        }
+        if (ReadAttribute(entry.path() / "removable") != "1")
+            continue;
+        const bool usbFloppy = IsUsbFloppy(entry.path(), sysRoot);
+        if (!usbFloppy && !HasFloppySize(entry.path()))
+            continue;
+        std::string description = usbFloppy ? "USB floppy drive" : "removable 1.44 MB disk";
+        if (const std::string model = ModelOf(entry.path()); !model.empty())
+            description += " " + model;
+        drives.push_back({node.string(), description});
+    }
+    std::sort(drives.begin(), drives.end(),
+              [](const DriveEntry& a, const DriveEntry& b) { return a.path < b.path; });
+    return drives;
+}
