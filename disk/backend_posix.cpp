@@ -72,7 +72,7 @@ void RecordOpenFailure(int error)
     if (error == EWOULDBLOCK)
         RecordDiskErrorText(DriveInUseText(DrivePath()));
     else if (error == EACCES || error == EPERM)
-        RecordDiskErrorText(DrivePermissionText(DrivePath()));
+        RecordDiskErrorText(DrivePermissionText(DrivePath(), std::strerror(error)));
     else if (error == EROFS)
         RecordDiskErrorText(std::string(std::strerror(error)) + ": the disk is write-protected.");
     else if (MeansNoDisk(error))

@@ -22,8 +22,9 @@ struct DeviceRights {
 // The rights of the calling process on path.
 DeviceRights RightsOf(const std::string& path);
 
-// The message for a refused open of a drive with those rights.
-std::string PermissionDeniedText(const DeviceRights& rights);
+// The message for a refused open of a drive with those rights: the system's
+// text first ("Permission denied"), then what is missing and what to do.
+std::string PermissionDeniedText(const DeviceRights& rights, const std::string& systemText);
 
-// PermissionDeniedText(RightsOf(path)).
-std::string DrivePermissionText(const std::string& path);
+// PermissionDeniedText(RightsOf(path), systemText).
+std::string DrivePermissionText(const std::string& path, const std::string& systemText);

@@ -74,9 +74,9 @@ DeviceRights RightsOf(const std::string& path)
     return rights;
 }
 
-std::string PermissionDeniedText(const DeviceRights& rights)
+std::string PermissionDeniedText(const DeviceRights& rights, const std::string& systemText)
 {
-    const std::string start = "Permission denied: Mirvel needs the right to " + MissingRights(rights) +
+    const std::string start = systemText + ": Mirvel needs the right to " + MissingRights(rights) +
                               " " + rights.path + ".";
     const bool groupWouldDo = rights.groupMayRead && (rights.groupMayWrite || rights.canWrite);
     if (!rights.groupName.empty() && !rights.processInGroup && groupWouldDo) {
@@ -95,7 +95,7 @@ std::string PermissionDeniedText(const DeviceRights& rights)
            "). Ask an administrator to give you the right, or run Mirvel as a user who has it.";
 }
 
-std::string DrivePermissionText(const std::string& path)
+std::string DrivePermissionText(const std::string& path, const std::string& systemText)
 {
-    return PermissionDeniedText(RightsOf(path));
+    return PermissionDeniedText(RightsOf(path), systemText);
 }

@@ -20,7 +20,7 @@ DeviceRights FloppyRights()
 
 TEST(DrivePermission, NamesTheGroupTheUserLacks)
 {
-    const std::string text = PermissionDeniedText(FloppyRights());
+    const std::string text = PermissionDeniedText(FloppyRights(), "Permission denied");
     EXPECT_EQ(text.rfind("Permission denied: Mirvel needs the right to read and write /dev/fd0.", 0), 0u)
         << text;
     EXPECT_NE(text.find("group \"floppy\""), std::string::npos) << text;
@@ -31,7 +31,7 @@ TEST(DrivePermission, AMembershipSinceTheLoginAsksForANewLogin)
 {
     DeviceRights rights = FloppyRights();
     rights.userListedInGroup = true;
-    const std::string text = PermissionDeniedText(rights);
+    const std::string text = PermissionDeniedText(rights, "Permission denied");
     EXPECT_NE(text.find("You were added to the group \"floppy\""), std::string::npos) << text;
     EXPECT_NE(text.find("log out and in again"), std::string::npos) << text;
 }
@@ -44,7 +44,7 @@ TEST(DrivePermission, AWriteRightNobodyHasIsNamedWithTheMode)
     rights.groupMayWrite = false;
     rights.groupName = "disk";
     rights.mode = 0640;
-    const std::string text = PermissionDeniedText(rights);
+    const std::string text = PermissionDeniedText(rights, "Permission denied");
     EXPECT_EQ(text.rfind("Permission denied: Mirvel needs the right to write /dev/fd0.", 0), 0u) << text;
     EXPECT_NE(text.find("neither to you nor to its group \"disk\" (mode 0640)"), std::string::npos)
         << text;

@@ -171,7 +171,10 @@ TEST(PosixBackend, WriteProtectedDriveIsReadButNeverWritten)
         const Sector data = Filled(0xEE);
         if (WriteSector(data.data(), 0, 1, 0) != 0 || FlushDrive() != 1)
             return 2;
-        if (LastDiskErrorText() != std::strerror(EACCES))
+        // The system's text, then the right that is missing.
+        const std::string text = LastDiskErrorText();
+        if (text.rfind(std::strerror(EACCES), 0) != 0 ||
+            text.find("needs the right to write " + DrivePath()) == std::string::npos)
             return 3;
         if (ReadNumbered(buffer, 0) != 0)
             return 4;
