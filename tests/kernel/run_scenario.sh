@@ -110,10 +110,12 @@ monitor_reader=$!
 exec 5<>"$work/ctl.out"
 started=$(date +%s)
 (
+    # mitigations=off: without page-table isolation a system call does not
+    # flush the emulated CPU's TLB, which makes the guest much faster.
     # shellcheck disable=SC2086
     timeout 150 qemu-system-x86_64 -nodefaults -machine pc -accel tcg -m 256 -no-reboot \
         -display none -kernel "$guest/kernel/vmlinux" -initrd "$work/initrd" \
-        -append "console=ttyS0 quiet panic=-1 mirvel_scenario=$scenario" \
+        -append "console=ttyS0 quiet panic=-1 mitigations=off mirvel_scenario=$scenario" \
         -serial "file:$work/console.log" \
         -chardev "pipe,id=ctl,path=$work/ctl" -serial chardev:ctl \
         -chardev "pipe,id=mon,path=$work/mon" -mon chardev=mon,mode=readline \
