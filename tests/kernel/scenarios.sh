@@ -47,15 +47,20 @@ check_floppy_write_protected() {
     expect_same disk.img disk.img.orig
 }
 
-# No disk in the drive: both jobs say so in words, and claim nothing.
+# No disk in the drive: both jobs say so in words, and claim nothing.  Then
+# the user inserts a disk and tries again: the driver refuses the first open
+# after the change as if the drive were still empty.
 setup_floppy_empty_drive() {
     random_disk source.img && to_guest source.img
+    random_disk inserted.img
     empty_floppy_drive
 }
 guest_floppy_empty_drive() {
     load_floppy
     run read mirvel-cli read /tmp/disk.img
     run write mirvel-cli write /data/source.img
+    ask change inserted.img
+    run again mirvel-cli write /data/source.img
 }
 check_floppy_empty_drive() {
     expect_exit read 1
@@ -64,6 +69,8 @@ check_floppy_empty_drive() {
     expect_exit write 1
     expect_err write "There is no disk in the drive /dev/fd0."
     expect_no_err write "Completed"
+    expect_exit again 0
+    expect_same inserted.img source.img
 }
 
 # Two reads with a disk change between them, by two processes; another
@@ -96,7 +103,10 @@ guest_floppy_disk_change_write_protected() { disk_change_guest read-only; }
 check_floppy_disk_change_write_protected() { disk_change_check; }
 
 # The dialog runs its jobs in one process: read a disk, change it, write
-# the other one.
+# the other one.  Between them another program glances at the disk's first
+# sector, as a file manager would, and leaves the drive's head on track 0:
+# then the driver refuses the first open after the change as if the drive
+# were empty.
 setup_floppy_read_change_write_one_process() {
     random_disk first.img && random_disk second.img && random_disk source.img
     to_guest source.img
@@ -104,7 +114,8 @@ setup_floppy_read_change_write_one_process() {
 }
 guest_floppy_read_change_write_one_process() {
     load_floppy
-    run jobs job_sequence read=/tmp/first.img "sh=ask change second.img" write=/data/source.img
+    run jobs job_sequence read=/tmp/first.img "sh=dd if=/dev/fd0 of=/dev/null count=1 2>/dev/null" \
+        "sh=ask change second.img" write=/data/source.img
     digest jobs /tmp/first.img
 }
 check_floppy_read_change_write_one_process() {
