@@ -50,6 +50,8 @@ copy_modules() {
 
 prepare_kernel() {
     package=$(current_kernel_package)
+    # A machine whose package lists were cleaned knows no kernel yet.
+    [ -n "$package" ] || { apt-get update && package=$(current_kernel_package); }
     [ -n "$package" ] || { echo "prepare_guest: apt knows no linux-image-amd64" >&2; exit 1; }
     if [ -f "$kernel/.complete" ] && [ "$(cat "$kernel/.complete")" = "$package" ]; then
         return
