@@ -68,7 +68,7 @@ load_usb() {
 }
 
 scenario=$(sed -n 's/.*mirvel_scenario=\([a-z0-9_]*\).*/\1/p' /proc/cmdline)
-# shellcheck source=scenarios.sh
+# shellcheck source-path=SCRIPTDIR source=scenarios.sh
 . /scenarios.sh
 report "start $scenario"
 "guest_$scenario"

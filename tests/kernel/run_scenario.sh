@@ -87,13 +87,13 @@ answer() {
     printf 'done\n' >"$work/ctl.in"
 }
 
-# shellcheck source=scenarios.sh
 # answer_request "ACTION ARGUMENT...": the words of the request are the arguments.
 answer_request() {
     # shellcheck disable=SC2086
     answer $1
 }
 
+# shellcheck source-path=SCRIPTDIR source=scenarios.sh
 . "$here/scenarios.sh"
 "setup_$scenario" || { echo "no scenario $scenario"; exit 1; }
 
