@@ -23,6 +23,11 @@ std::string LastDiskErrorText()
     return t_lastErrorText;
 }
 
+std::string LastErrorText()
+{
+    return LastDiskErrorText();
+}
+
 void ShowLastError()
 {
     const std::string text = LastDiskErrorText();

@@ -21,7 +21,7 @@ std::string WithoutTrailingLineBreaks(const char* text)
 }
 }  // namespace
 
-void ShowLastError()
+std::string LastErrorText()
 {
     const DWORD code = GetLastError();
     char* text = nullptr;
@@ -29,12 +29,19 @@ void ShowLastError()
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM,
         nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<LPSTR>(&text), 0, nullptr);
     if (length == 0 || text == nullptr)
-        return;
+        return {};
     std::string message = WithoutTrailingLineBreaks(text);
     LocalFree(text);
     // The drive is opened without sharing, so a second job on it (another
     // Mirvel, say) meets a sharing violation: name the drive and the way out.
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
         message += "\n" + DriveInUseText(DrivePath());
-    ShowOwnerlessMessage(message, kSystemErrorCaption);
+    return message;
+}
+
+void ShowLastError()
+{
+    const std::string message = LastErrorText();
+    if (!message.empty())
+        ShowOwnerlessMessage(message, kSystemErrorCaption);
 }

@@ -52,6 +52,10 @@ void DetectPlatform();
 // there is no text for the error.
 void ShowLastError();
 
+// The text ShowLastError would show, for a report that adds to it; empty
+// when the system has no text for the error.
+std::string LastErrorText();
+
 // The drive the layer works on: a device such as /dev/fd0 or \\.\A:, or a
 // regular 1,474,560-byte file that stands in for a drive.  Changing it
 // releases an open drive.

@@ -1,7 +1,7 @@
 #include "image/embedded_image.h"
 
-#include "image/file_decompressor.h"
-#include "image/partial_file.h"
+#include "image/image_check.h"
+#include "image/output_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -70,23 +70,8 @@ bool LocateEmbeddedImage(const std::string& programPath, EmbeddedImage& image, s
 }
 
 namespace {
-// Copies `length` bytes from the current position of `from` to `to`.
-bool CopyBytes(std::FILE* from, std::FILE* to, long length)
-{
-    char buffer[5120];
-    while (length > 0) {
-        const std::size_t piece = length < static_cast<long>(sizeof buffer)
-                                      ? static_cast<std::size_t>(length)
-                                      : sizeof buffer;
-        if (std::fread(buffer, 1, piece, from) != piece || std::fwrite(buffer, 1, piece, to) != piece)
-            return false;
-        length -= static_cast<long>(piece);
-    }
-    return true;
-}
-
-// Refuses a target that is the program itself: opening it for writing would
-// empty the program before its image is read.
+// Refuses a target that is the program itself: its image must stay readable
+// while it is unpacked.
 bool IsProgramItself(const std::string& programPath, const std::string& target, std::string& error)
 {
     std::error_code ignored;
@@ -97,58 +82,38 @@ bool IsProgramItself(const std::string& programPath, const std::string& target, 
 }
 }  // namespace
 
-bool CopyEmbeddedImage(const std::string& programPath, const EmbeddedImage& image,
-                       const std::string& compressedPath, std::string& error)
-{
-    if (IsProgramItself(programPath, compressedPath, error))
-        return false;
-    std::FILE* program = std::fopen(programPath.c_str(), "rb");
-    if (program == nullptr) {
-        error = programPath + ": " + std::strerror(errno);
-        return false;
-    }
-    std::FILE* target = std::fopen(compressedPath.c_str(), "wb");
-    if (target == nullptr) {
-        error = compressedPath + ": " + std::strerror(errno);
-        std::fclose(program);
-        return false;
-    }
-    errno = 0;
-    bool copied = std::fseek(program, image.offset, SEEK_SET) == 0 &&
-                  CopyBytes(program, target, image.length);
-    std::fclose(program);
-    copied = std::fclose(target) == 0 && copied;
-    if (!copied) {
-        error = "cannot copy the disk image to " + compressedPath + ": " +
-                std::strerror(errno != 0 ? errno : EIO);
-        RemovePartialFile(compressedPath);
-    }
-    return copied;
-}
-
 bool ExtractEmbeddedImage(const std::string& programPath, const EmbeddedImage& image,
-                          const std::string& rawPath, std::string& error)
+                          const std::string& rawPath, bool& longerThanADisk, std::string& error)
 {
+    longerThanADisk = false;
     if (IsProgramItself(programPath, rawPath, error))
         return false;
-    CFileDecompressor decompressor;
-    if (decompressor.OpenTarget(rawPath) == 0) {
-        error = rawPath + ": " + std::strerror(errno);
+    COutputFile output;
+    if (!output.Open(rawPath, error))
         return false;
+    ImageCheck check;
+    check.kind = ImageKind::SelfExtracting;
+    check.streamOffset = image.offset;
+    const UnpackOutcome outcome = UnpackImage(programPath, check, output.Stream());
+    switch (outcome.status) {
+    case UnpackStatus::Corrupt:
+        error = "the disk image inside " + programPath + " is damaged and cannot be unpacked.";
+        return false;
+    case UnpackStatus::ImageUnreadable:
+        error = "cannot read the disk image: " + outcome.reason + ".";
+        return false;
+    case UnpackStatus::TargetUnwritable:
+        error = "cannot write " + rawPath + ": " + outcome.reason + ".";
+        return false;
+    case UnpackStatus::UnpackedFirstDisk:
+        longerThanADisk = true;
+        break;
+    case UnpackStatus::Unpacked:
+        break;
     }
-    int code = -1;
-    if (decompressor.OpenSource(programPath) == 1) {
-        try {
-            decompressor.SetRange(image.offset, 0);
-            code = decompressor.Decompress(nullptr, 0);
-        } catch (const CInvalidSizeError&) {
-        }
-    }
-    decompressor.Close();
-    if (code != 0) {
-        RemovePartialFile(rawPath);
-        error = "the disk image inside " + programPath + " cannot be unpacked (bzip2 code " +
-                std::to_string(code) + ").";
+    std::string reason;
+    if (!output.Commit(reason)) {
+        error = "cannot write " + reason + ".";
         return false;
     }
     return true;

@@ -18,13 +18,9 @@ struct EmbeddedImage {
 // Returns false, with a reason in error, when the file carries no image.
 bool LocateEmbeddedImage(const std::string& programPath, EmbeddedImage& image, std::string& error);
 
-// Copies the compressed image out of the program into compressedPath, as a
-// file of its own.  Returns false, with a reason, when that fails; nothing
-// is then left at compressedPath.
-bool CopyEmbeddedImage(const std::string& programPath, const EmbeddedImage& image,
-                       const std::string& compressedPath, std::string& error);
-
-// Unpacks the compressed image inside the program into rawPath.  Returns
-// false, with a reason, when that fails; nothing is then left at rawPath.
+// Unpacks the compressed image inside the program into rawPath, which it
+// replaces only once the image is complete; at most one disk is written,
+// and `longerThanADisk` tells when the image held more.  Returns false, with
+// a reason, when that fails; a file at rawPath then stays as it was.
 bool ExtractEmbeddedImage(const std::string& programPath, const EmbeddedImage& image,
-                          const std::string& rawPath, std::string& error);
+                          const std::string& rawPath, bool& longerThanADisk, std::string& error);

@@ -13,6 +13,8 @@ int CFileDecompressor::Decompress(CompressionProgress progress, int small)
         return kNotReady;
     BzipRun run;
     StartRun(run, size);
+    m_nDecoded = 0;
+    m_bBeyondLimit = false;
     const int started = BZ2_bzDecompressInit(&run.stream, 0, small);
     if (started != BZ_OK)
         return started;
@@ -33,10 +35,33 @@ int CFileDecompressor::Decompress(CompressionProgress progress, int small)
             return result;
         }
         run.ReportProgress(progress, size);
-        WriteProducedOutput(run);
+        WriteWithinLimit(run);
+        if (CheckedPastLimit())
+            break;
     }
     FlushTarget(run);
     BZ2_bzDecompressEnd(&run.stream);
     run.ReportProgress(progress, size);
-    return run.ioFailed ? BZ_IO_ERROR : 0;
+    if (run.ioFailed)
+        return BZ_IO_ERROR;
+    return m_bBeyondLimit ? kDecompressBeyondLimit : 0;
+}
+
+void CFileDecompressor::WriteWithinLimit(BzipRun& run)
+{
+    std::int64_t count = run.ProducedBytes();
+    if (m_nOutputLimit > 0) {
+        const std::int64_t room = m_nDecoded < m_nOutputLimit ? m_nOutputLimit - m_nDecoded : 0;
+        if (count > room) {
+            m_bBeyondLimit = true;
+            count = room;
+        }
+    }
+    m_nDecoded += run.ProducedBytes();
+    WriteOutput(run, static_cast<int>(count));
+}
+
+bool CFileDecompressor::CheckedPastLimit() const
+{
+    return m_bBeyondLimit && m_nDecoded >= m_nOutputLimit + kLargestBzip2BlockOutput;
 }

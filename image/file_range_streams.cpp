@@ -2,6 +2,7 @@
 
 #include "image/bzip_run.h"
 
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -27,9 +28,24 @@ int CFileRangeStreams::OpenSource(const std::string& path)
 
 int CFileRangeStreams::OpenTarget(const std::string& path)
 {
-    CloseStream(m_hTarget);
+    CloseTarget();
     m_hTarget = std::fopen(path.c_str(), "wb");
     return m_hTarget != nullptr ? 1 : 0;
+}
+
+void CFileRangeStreams::UseTargetStream(std::FILE* stream)
+{
+    CloseTarget();
+    m_hTarget = stream;
+    m_bTargetLent = stream != nullptr;
+}
+
+void CFileRangeStreams::CloseTarget()
+{
+    if (m_bTargetLent)
+        m_hTarget = nullptr;
+    m_bTargetLent = false;
+    CloseStream(m_hTarget);
 }
 
 int CFileRangeStreams::IsReady() const
@@ -64,7 +80,7 @@ void CFileRangeStreams::SetRange(std::int32_t offset, std::int32_t size)
 void CFileRangeStreams::Close()
 {
     CloseStream(m_hSource);
-    CloseStream(m_hTarget);
+    CloseTarget();
 }
 
 std::int32_t CFileRangeStreams::MeasureForRun()
@@ -82,8 +98,10 @@ void CFileRangeStreams::StartRun(BzipRun& run, std::int32_t size)
     run.stream.next_out = run.output;
     run.stream.avail_out = kCompressionBufferSize;
     run.remaining = size;
+    m_failure = StreamFailure::None;
+    m_nFailureErrno = 0;
     if (std::fseek(m_hSource, m_nOffset, SEEK_SET) != 0)
-        run.ioFailed = true;
+        RecordFailure(run, StreamFailure::Source);
 }
 
 // A short read is taken as it comes: the remaining count has already been
@@ -97,9 +115,10 @@ bool CFileRangeStreams::RefillInput(BzipRun& run)
     const std::int32_t request =
         run.remaining >= kCompressionBufferSize ? kCompressionBufferSize : run.remaining;
     run.remaining -= request;
+    errno = 0;
     const std::size_t got = std::fread(run.input, 1, static_cast<std::size_t>(request), m_hSource);
     if (got < static_cast<std::size_t>(request) && std::ferror(m_hSource))
-        run.ioFailed = true;
+        RecordFailure(run, StreamFailure::Source);
     run.stream.next_in = run.input;
     run.stream.avail_in = static_cast<unsigned>(got);
     return true;
@@ -107,17 +126,32 @@ bool CFileRangeStreams::RefillInput(BzipRun& run)
 
 void CFileRangeStreams::WriteProducedOutput(BzipRun& run)
 {
-    const int produced = run.ProducedBytes();
-    if (produced > 0 &&
-        std::fwrite(run.output, 1, static_cast<std::size_t>(produced), m_hTarget) !=
-            static_cast<std::size_t>(produced))
-        run.ioFailed = true;
+    WriteOutput(run, run.ProducedBytes());
+}
+
+void CFileRangeStreams::WriteOutput(BzipRun& run, int count)
+{
+    errno = 0;
+    if (count > 0 && !run.ioFailed &&
+        std::fwrite(run.output, 1, static_cast<std::size_t>(count), m_hTarget) !=
+            static_cast<std::size_t>(count))
+        RecordFailure(run, StreamFailure::Target);
     run.stream.next_out = run.output;
     run.stream.avail_out = kCompressionBufferSize;
 }
 
 void CFileRangeStreams::FlushTarget(BzipRun& run)
 {
+    errno = 0;
     if (std::fflush(m_hTarget) != 0)
-        run.ioFailed = true;
+        RecordFailure(run, StreamFailure::Target);
+}
+
+void CFileRangeStreams::RecordFailure(BzipRun& run, StreamFailure side)
+{
+    if (!run.ioFailed) {
+        m_failure = side;
+        m_nFailureErrno = errno;
+    }
+    run.ioFailed = true;
 }

@@ -2,8 +2,9 @@
 // source file that is passed through libbzip2 into a target file, the two
 // streams, and the buffer handling of one run.
 //
-// Invariant: m_hSource and m_hTarget are null or open streams owned by the
-// object ("rb" and "wb"); Close, and the destructor, close them.
+// Invariant: m_hSource and m_hTarget are null or open streams ("rb" and
+// "wb"); Close, and the destructor, close them, except a target stream that
+// the caller lent with UseTargetStream.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,10 @@ public:
 
 struct BzipRun;
 
+// Which side of a run failed to read or write, for a report that names the
+// right file.
+enum class StreamFailure { None, Source, Target };
+
 class CFileRangeStreams {
 public:
     CFileRangeStreams() = default;
@@ -40,6 +45,10 @@ public:
     // Closes an open target, then creates path or empties the existing file.
     // Returns 1 when it is open, 0 when not.
     int OpenTarget(const std::string& path);
+
+    // Writes into a stream the caller owns and keeps open (an output that is
+    // put in place once complete, say); Close leaves it open.
+    void UseTargetStream(std::FILE* stream);
 
     // 1 when source and target are both open, else 0.
     int IsReady() const;
@@ -56,6 +65,11 @@ public:
 
     // Closes the source, then the target, each only if open.
     void Close();
+
+    // After a run that returned BZ_IO_ERROR: which stream failed, and the
+    // system's error number for it (0 when the system gave none).
+    StreamFailure LastStreamFailure() const { return m_failure; }
+    int LastStreamErrno() const { return m_nFailureErrno; }
 
 protected:
     // The size measured for a run, or 0 when the run cannot start (a stream
@@ -74,6 +88,16 @@ protected:
     // the output buffer.
     void WriteProducedOutput(BzipRun& run);
 
+    // Writes the first `count` bytes the library has produced to the target
+    // and empties the output buffer.
+    void WriteOutput(BzipRun& run, int count);
+
+    // Closes the target if it is the object's own; forgets a lent one.
+    void CloseTarget();
+
+    // Marks the run failed because of `side`, keeping errno's reason.
+    void RecordFailure(BzipRun& run, StreamFailure side);
+
     // Pushes the target's buffered bytes to the file.
     void FlushTarget(BzipRun& run);
 
@@ -81,4 +105,7 @@ protected:
     std::int32_t m_nSize = 0;
     std::FILE* m_hTarget = nullptr;
     std::FILE* m_hSource = nullptr;
+    bool m_bTargetLent = false;
+    StreamFailure m_failure = StreamFailure::None;
+    int m_nFailureErrno = 0;
 };

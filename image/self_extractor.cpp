@@ -1,6 +1,6 @@
 #include "image/self_extractor.h"
 
-#include "image/partial_file.h"
+#include "image/output_file.h"
 #include "mirvel/build_info.h"
 
 #include <cerrno>
@@ -11,16 +11,6 @@
 #include <limits>
 
 namespace {
-constexpr const char* kMissingStubText =
-    "Please Download A selfextracting Module form Aurthor website\n\t\t\t\t\t  \r"
-    "And Place it in same directory as that of Mirvel.exe .";
-constexpr const char* kFileErrorCaption = "File Error";
-
-// A stub that does not exist, as against one that cannot be read.
-bool IsAbsent(int error)
-{
-    return error == ENOENT || error == ENOTDIR;
-}
 
 std::string SystemReason()
 {
@@ -137,7 +127,8 @@ std::string InstalledStubPath(const std::string& programPath)
 }
 
 SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& compressedImagePath,
-                                      const std::string& startDir, const std::string& outputPath)
+                                      const std::string& startDir, const std::string& outputPath,
+                                      std::string& failure)
 {
     std::string stubPath = SelfExtractorStubPath(startDir);
     errno = 0;
@@ -149,49 +140,38 @@ SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& c
         errno = 0;
         stub = std::fopen(stubPath.c_str(), "rb");
     }
-    if (stub == nullptr && IsAbsent(errno)) {
-        context.ShowMessage(kMissingStubText, context.m_strAppName);
+    if (stub == nullptr && IsAbsent(errno))
         return SelfExtractorResult::StubMissing;
-    }
     if (stub == nullptr) {
-        context.ShowMessage("Unable to read the module " + stubPath + ": " + SystemReason() + ".",
-                            kFileErrorCaption);
+        failure = "Unable to read the module " + stubPath + ": " + SystemReason() + ".";
         return SelfExtractorResult::Failed;
     }
-    // Creating the output would empty the stub before it is copied.
+    // The program would take the place of the module it is made from.
     if (IsSameFile(stubPath, outputPath)) {
         std::fclose(stub);
-        context.ShowMessage("The self-extracting image " + outputPath +
-                                " cannot replace the module it is made from; choose another name.",
-                            kFileErrorCaption);
+        failure = "The self-extracting image " + outputPath +
+                  " cannot replace the module it is made from; choose another name.";
         return SelfExtractorResult::Failed;
     }
-    errno = 0;
-    std::FILE* output = std::fopen(outputPath.c_str(), "wb");
-    if (output == nullptr) {
-        const std::string reason = SystemReason();
+    COutputFile output;
+    std::string reason;
+    if (!output.Open(outputPath, reason)) {
         std::fclose(stub);
-        context.ShowMessage("Unable to create the self-extracting image " + outputPath + ": " +
-                                reason + ".",
-                            kFileErrorCaption);
+        failure = "Unable to create the self-extracting image " + reason + ".";
         return SelfExtractorResult::Failed;
     }
-    std::string failure;
-    bool written = WriteProgram(stub, compressedImagePath, output, failure);
+    const bool written = WriteProgram(stub, compressedImagePath, output.Stream(), reason);
     std::fclose(stub);
-    errno = 0;
-    if (std::fclose(output) != 0 && written) {
-        failure = SystemReason();
-        written = false;
-    }
     if (!written) {
-        RemovePartialFile(outputPath);
-        context.ShowMessage("Unable to write the self-extracting image " + outputPath + ": " +
-                                failure + ".",
-                            kFileErrorCaption);
+        failure = "Unable to write the self-extracting image " + outputPath + ": " + reason + ".";
         return SelfExtractorResult::Failed;
     }
-    MakeRunnable(outputPath);
+    if (!output.IsDirect())
+        MakeRunnable(output.WorkingPath());
+    if (!output.Commit(reason)) {
+        failure = "Unable to write the self-extracting image " + reason + ".";
+        return SelfExtractorResult::Failed;
+    }
     context.m_strStubUsed = stubPath;
     return SelfExtractorResult::Built;
 }

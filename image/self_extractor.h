@@ -14,8 +14,13 @@
 enum class SelfExtractorResult {
     Built,        // the program is complete at the output path
     StubMissing,  // SFX.exe could not be opened; nothing was created
-    Failed,       // the program could not be made; the reason has been shown
+    Failed,       // the program could not be made; nothing was created
 };
+
+// What the user is told when SFX.exe is missing.
+inline constexpr const char* kMissingStubText =
+    "Please Download A selfextracting Module form Aurthor website\n\t\t\t\t\t  \r"
+    "And Place it in same directory as that of Mirvel.exe .";
 
 // Where the stub is looked for first: the start directory joined with
 // "SFX.exe" by the platform's separator.
@@ -28,10 +33,11 @@ std::string InstalledStubPath(const std::string& programPath);
 // Builds the self-extracting image at outputPath from a stub and the
 // complete compressed image at compressedImagePath.  The stub is SFX.exe in
 // startDir; only when no such file exists is it context.m_strInstalledStub
-// (when set).  The stub taken is recorded in context.m_strStubUsed.  A
-// missing stub is reported with the module message, captioned with the
-// program's name; a file already at outputPath then keeps its content.
-// When the stub cannot be read, or creating or writing the output fails,
-// the reason is shown and no output is left behind.
+// (when set).  The stub taken is recorded in context.m_strStubUsed.  The
+// program replaces a file at outputPath only once it is complete, and it is
+// made runnable by whoever may read it.  On StubMissing and Failed, a file
+// already at outputPath keeps its content, and on Failed `failure` says why
+// (a sentence naming the file).  Nothing is shown: the caller reports both.
 SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& compressedImagePath,
-                                      const std::string& startDir, const std::string& outputPath);
+                                      const std::string& startDir, const std::string& outputPath,
+                                      std::string& failure);

@@ -1,13 +1,22 @@
-// On POSIX the shared temporary directory is writable by every user, so the
-// temporary raw image lives in a directory of our own inside it, created
-// with mode 0700 and checked before use: a link, or a directory that
-// somebody else owns or can enter, is refused rather than written through.
+// On POSIX the temporary files live below TMPDIR (else /tmp), a place other
+// users may write.  It is used only when nobody else can change what the job
+// relies on:
+//  - every directory on the real path of TMPDIR belongs to this user or to
+//    root and is writable by nobody else, unless it is sticky (as /tmp is),
+//    where others may add entries but never rename or remove ours;
+//  - inside it, the per-user directory mirvel-UID is a real directory (no
+//    link) of this user with mode 0700;
+//  - inside that, mkdtemp makes each job a fresh directory, exclusively.
+// With no component in another user's reach, the job may open its files by
+// name: nothing can be swapped between the check and the use.
 
 #include "image/temp_image.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,33 +29,90 @@ std::string SharedTemporaryDirectory()
     return "/tmp";
 }
 
-bool IsPrivateDirectory(const std::string& directory, std::string& error)
+std::string SystemReason(const std::string& path, int error)
+{
+    return path + ": " + std::strerror(error);
+}
+
+bool IsOwnedByUserOrRoot(const struct stat& info)
+{
+    return info.st_uid == geteuid() || info.st_uid == 0;
+}
+
+// Why the directory at path may be changed by others, or empty when it may
+// not.
+std::string UnsafeBecause(const std::string& path)
 {
     struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return SystemReason(path, errno);
+    if (!S_ISDIR(info.st_mode))
+        return path + " is not a directory";
+    if (!IsOwnedByUserOrRoot(info))
+        return path + " belongs to another user";
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+        return path + " can be changed by other users";
+    return {};
+}
+
+// Resolves the shared temporary directory to its real path and checks every
+// directory on it.
+bool SafeSharedDirectory(std::string& directory, std::string& error)
+{
+    const std::string given = SharedTemporaryDirectory();
+    char resolved[PATH_MAX];
+    if (realpath(given.c_str(), resolved) == nullptr) {
+        error = "The temporary directory cannot be used: " + SystemReason(given, errno);
+        return false;
+    }
+    directory = resolved;
+    std::filesystem::path prefix;
+    for (const std::filesystem::path& part : std::filesystem::path(directory)) {
+        prefix /= part;
+        const std::string why = UnsafeBecause(prefix.string());
+        if (!why.empty()) {
+            error = "The temporary directory " + given + " is not safe to use: " + why +
+                    ". Set TMPDIR to a directory of your own";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PrivateDirectory(const std::string& shared, std::string& directory, std::string& error)
+{
+    directory = shared + (shared.back() == '/' ? "" : "/") + "mirvel-" + std::to_string(geteuid());
+    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "The private temporary directory cannot be made: " + SystemReason(directory, errno);
+        return false;
+    }
+    struct stat info;
     if (lstat(directory.c_str(), &info) != 0) {
-        error = directory + ": " + std::strerror(errno);
+        error = SystemReason(directory, errno);
         return false;
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
-        error = directory + " is not a private directory of this user; refusing to use it.";
+        error = directory +
+                " is not a private directory of this user (a directory of yours with mode 0700); "
+                "refusing to use it";
         return false;
     }
     return true;
 }
 }  // namespace
 
-bool TemporaryFilePath(const std::string& name, std::string& path, std::string& error)
+bool CreateJobDirectory(std::string& path, std::string& error)
 {
-    std::string base = SharedTemporaryDirectory();
-    if (base.back() != '/')
-        base += '/';
-    const std::string directory = base + "mirvel-" + std::to_string(geteuid());
-    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = directory + ": " + std::strerror(errno);
+    std::string shared;
+    std::string privateDirectory;
+    if (!SafeSharedDirectory(shared, error) || !PrivateDirectory(shared, privateDirectory, error))
+        return false;
+    std::string pattern = privateDirectory + "/job-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        error = "A temporary directory for this job cannot be made in " +
+                SystemReason(privateDirectory, errno);
         return false;
     }
-    if (!IsPrivateDirectory(directory, error))
-        return false;
-    path = directory + "/" + name;
+    path = pattern;
     return true;
 }

@@ -1,16 +1,44 @@
-// On Windows the temporary directory already belongs to the user.
+// On Windows the temporary directory belongs to the user; each job still
+// gets a fresh directory of its own there, created exclusively, so that two
+// jobs running at once never share a file.
 #include "image/temp_image.h"
 
+#include <random>
 #include <windows.h>
 
-bool TemporaryFilePath(const std::string& name, std::string& path, std::string& error)
+namespace {
+constexpr int kNameAttempts = 100;
+
+std::string RandomSuffix(std::mt19937& generator)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
+    std::string suffix;
+    for (int i = 0; i < 8; ++i)
+        suffix += kLetters[pick(generator)];
+    return suffix;
+}
+}  // namespace
+
+bool CreateJobDirectory(std::string& path, std::string& error)
 {
     char directory[MAX_PATH] = {};
     const DWORD length = GetTempPathA(MAX_PATH, directory);
     if (length == 0 || length >= MAX_PATH) {
-        error = "The system's temporary directory cannot be found.";
+        error = "The system's temporary directory cannot be found";
         return false;
     }
-    path = std::string(directory) + name;
-    return true;
+    std::mt19937 generator(std::random_device{}() ^ GetCurrentProcessId() ^ GetTickCount());
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string candidate =
+            std::string(directory) + "mirvel-job-" + RandomSuffix(generator);
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+            path = candidate;
+            return true;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    error = "A temporary directory for this job cannot be made in " + std::string(directory);
+    return false;
 }

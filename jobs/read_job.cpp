@@ -1,22 +1,48 @@
 #include "jobs/read_job.h"
 
 #include "disk/geometry.h"
+#include "disk/ownerless_message.h"
 #include "disk/sector_layer.h"
 #include "image/compressed_image.h"
-#include "image/partial_file.h"
+#include "image/output_file.h"
 #include "image/temp_image.h"
 #include "image/unfinished_files.h"
 #include "jobs/disk_steps.h"
 #include "jobs/drive_session.h"
 #include "jobs/progress_text.h"
+#include "jobs/save_kind.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
+std::string SectorText(int n)
+{
+    const CHSAddress a = SectorToCHS(n);
+    return "sector " + std::to_string(n) + " (cylinder " + std::to_string(a.cylinder) + ", head " +
+           std::to_string(a.head) + ", sector " + std::to_string(a.sector) + ")";
+}
+
+std::string SectorsOfDisk(int count)
+{
+    return std::to_string(count) + " of " + std::to_string(kSectorsPerDisk) + " sectors";
+}
+
+bool IsTheDrive(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::equivalent(path, DrivePath(), ignored);
+}
+
+// The read job.  A raw image is written under a temporary name beside the
+// save path and put in place when the job has sectors to give it; with
+// compression the raw image goes to the job's own temporary directory
+// first.  Either way a file the user had at the save path stays as it was
+// until something replaces it.
 class ReadJob {
 public:
     explicit ReadJob(CJobContext& context) : m_context(context) {}
@@ -24,8 +50,9 @@ public:
     JobOutcome Run()
     {
         DetectPlatform();
-        if (!ChooseTargetPath() || !OpenTarget()) {
-            m_context.ShowMessage("Unable to create file.", "File Error");
+        std::string reason;
+        if (!OpenTarget(reason)) {
+            m_context.ShowMessage("Unable to create file.\n" + reason + ".", "File Error");
             return NormalEnding(JobOutcome::Failed);
         }
         m_context.SetProgressRange(0, kSectorsPerDisk);
@@ -45,10 +72,9 @@ public:
                 ReportTrackDone(m_context, ReadingStatusText(m_sectorsDone), m_sectorsDone);
             }
         }
-        if (!CloseTarget())
-            return WriteFailureEnding();
-        const bool imageMade =
-            m_context.m_bCompressed == 0 || RunCompressionStage(m_context, m_targetPath);
+        if (!FinishTarget(reason))
+            return WriteFailureEnding(reason);
+        const bool imageMade = !Compressed() || RunCompressionStage(m_context, m_rawPath, m_workDir);
         m_context.ShowReady();
         if (!imageMade)
             return NormalEnding(JobOutcome::Failed);
@@ -57,41 +83,68 @@ public:
     }
 
 private:
-    bool ChooseTargetPath()
+    bool Compressed() const { return m_context.m_bCompressed != 0; }
+    const std::string& SavePath() const { return m_context.m_strSavePath; }
+
+    // Where the sectors go: the working file of the save path, or the raw
+    // image in the job's directory.
+    bool OpenTarget(std::string& reason)
     {
-        if (m_context.m_bCompressed == 0) {
-            m_targetPath = m_context.m_strSavePath;
+        if (IsTheDrive(SavePath())) {
+            reason = SavePath() + " is the drive being read; choose another file for the image";
+            return false;
+        }
+        if (!Compressed()) {
+            if (!m_output.Open(SavePath(), reason))
+                return false;
+            m_target = m_output.Stream();
+            m_targetName = SavePath();
             return true;
         }
-        std::string reason;
-        return TemporaryRawImagePath(m_targetPath, reason);
-    }
-
-    bool OpenTarget()
-    {
-        m_target = std::fopen(m_targetPath.c_str(), "wb");
-        if (m_target != nullptr)
-            m_unfinished.Register(m_targetPath, UnfinishedKind::File);
-        return m_target != nullptr;
+        if (!m_workDir.Create(reason))
+            return false;
+        m_rawPath = m_workDir.FilePath(kTemporaryRawImageName);
+        m_openRaw = std::fopen(m_rawPath.c_str(), "wb");
+        m_target = m_openRaw;
+        if (m_target == nullptr) {
+            reason = m_rawPath + ": " + std::strerror(errno);
+            return false;
+        }
+        m_targetName = "the temporary image " + m_rawPath;
+        return true;
     }
 
     bool AppendSector()
     {
+        errno = 0;
         const bool written = std::fwrite(m_sector, 1, kBytesPerSector, m_target) == kBytesPerSector &&
                              std::fflush(m_target) == 0;
         if (!written)
-            m_writeError = errno;
+            m_writeError = errno != 0 ? errno : EIO;
         return written;
     }
 
-    // Closing writes out what the stream still buffers, so it can fail too.
-    bool CloseTarget()
+    // Puts a raw image in place, or closes the temporary one for the
+    // compression stage.  Closing writes out what the stream still buffers,
+    // so it can fail too.
+    bool FinishTarget(std::string& reason)
     {
-        const int result = std::fclose(m_target);
         m_target = nullptr;
-        if (result != 0)
-            m_writeError = errno;
-        return result == 0;
+        if (!Compressed())
+            return m_output.Commit(reason);
+        errno = 0;
+        std::FILE* raw = TakeRawFile();
+        if (raw == nullptr || std::fclose(raw) == 0)
+            return true;
+        reason = m_rawPath + ": " + std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+
+    std::FILE* TakeRawFile()
+    {
+        std::FILE* raw = m_openRaw;
+        m_openRaw = nullptr;
+        return raw;
     }
 
     JobOutcome NormalEnding(JobOutcome outcome)
@@ -100,26 +153,69 @@ private:
         return outcome;
     }
 
-    // A sector could not be read: the system's text first, while the error
-    // is still that of the failed read; the sectors read so far are kept.
+    // A sector could not be read: the system's text first, taken while the
+    // error is still that of the failed read; then which sector, and what
+    // became of the sectors read before it.
     JobOutcome FailureEnding()
     {
-        ShowLastError();
-        CloseTarget();
+        const std::string systemText = LastErrorText();
+        const std::string kept = KeepSectorsRead();
+        const std::string text =
+            (systemText.empty() ? "" : systemText + "\n") + "Reading stopped at " +
+            SectorText(m_sectorsDone) + ". " + kept;
+        ShowOwnerlessMessage(text, kSystemErrorCaption);
         return NormalEnding(JobOutcome::Failed);
     }
 
-    // The image file could not take the sectors (a full disk, say).
-    JobOutcome WriteFailureEnding()
+    // The sectors read before a failure stay at the save path (beside it,
+    // as a raw image, for a compressed image); without any, nothing changes.
+    std::string KeepSectorsRead()
     {
-        const std::string reason = std::strerror(m_writeError);
-        if (m_target != nullptr)
-            CloseTarget();
-        m_context.ShowMessage("Unable to write the image file " + m_targetPath + ": " + reason +
-                                  ".\nThe file is incomplete: it holds at most the first " +
-                                  std::to_string(m_sectorsDone) + " of " +
-                                  std::to_string(kSectorsPerDisk) + " sectors.",
-                              "File Error");
+        std::string reason;
+        if (m_sectorsDone == 0) {
+            DiscardTarget();
+            return "No sector was read: " + SavePath() + " is left as it was.";
+        }
+        if (!FinishTarget(reason))
+            return "The " + SectorsOfDisk(m_sectorsDone) + " read could not be saved: " + reason +
+                   ".";
+        if (!Compressed())
+            return "The image " + SavePath() + " is incomplete: it holds the first " +
+                   SectorsOfDisk(m_sectorsDone) + ".";
+        std::string where =
+            KeepUnderFreeName(m_rawPath, PathWithoutExtension(SavePath()), ".img", reason);
+        if (where.empty()) {
+            m_workDir.Keep();
+            where = m_rawPath;
+        }
+        return "The first " + SectorsOfDisk(m_sectorsDone) + " are kept as a raw image in " +
+               where + "; " + SavePath() + " is left as it was.";
+    }
+
+    void DiscardTarget()
+    {
+        m_target = nullptr;
+        if (Compressed()) {
+            if (std::FILE* raw = TakeRawFile())
+                std::fclose(raw);
+        } else {
+            m_output.Abandon();
+        }
+    }
+
+    // The image file could not take the sectors (a full disk, say).
+    JobOutcome WriteFailureEnding(const std::string& reason = {})
+    {
+        DiscardTarget();
+        std::string text = reason.empty() ? "Unable to write the image file " + m_targetName +
+                                                ": " + std::strerror(m_writeError) + "."
+                                          : "Unable to write the image file " + reason + ".";
+        if (m_output.IsDirect())
+            text += "\nThe file is incomplete: it holds at most the first " +
+                    SectorsOfDisk(m_sectorsDone) + ".";
+        else
+            text += "\nNo image was saved: " + SavePath() + " is left as it was.";
+        m_context.ShowMessage(text, "File Error");
         return NormalEnding(JobOutcome::Failed);
     }
 
@@ -129,18 +225,19 @@ private:
         m_context.SetJobButton(JobKind::Read, JobButtonState::Idle);
         m_context.ShowReady();
         m_context.SetProgressPos(0);
-        std::fclose(m_target);
-        m_target = nullptr;
+        DiscardTarget();
         m_context.ShowMessage("Operation Cancelled.", "Alert!");
         m_context.m_bRunning = 0;
-        RemovePartialFile(m_targetPath);
         return JobOutcome::Cancelled;
     }
 
     CJobContext& m_context;
-    std::string m_targetPath;
-    std::FILE* m_target = nullptr;
-    CUnfinishedPath m_unfinished;  // the target, while the job runs
+    COutputFile m_output;     // the save path's working file, without compression
+    CJobTempDir m_workDir;    // the job's own directory, with compression
+    std::string m_rawPath;    // the raw image in it
+    std::FILE* m_openRaw = nullptr;  // the raw image's stream while it is open
+    std::FILE* m_target = nullptr;  // where sectors are appended
+    std::string m_targetName;       // how messages name it
     std::uint8_t m_sector[kBytesPerSector] = {};
     int m_sectorsDone = 0;
     int m_writeError = 0;

@@ -9,6 +9,15 @@ std::string FileExtension(const std::string& path)
     return path.substr(dot + 1);
 }
 
+std::string PathWithoutExtension(const std::string& path)
+{
+    const std::size_t nameStart = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (nameStart != std::string::npos && dot < nameStart))
+        return path;
+    return path.substr(0, dot);
+}
+
 void ApplySaveExtensionRule(CJobContext& context, const std::string& savePath)
 {
     const std::string extension = FileExtension(savePath);

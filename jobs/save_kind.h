@@ -11,5 +11,9 @@
 // file name has no dot.
 std::string FileExtension(const std::string& path);
 
+// The path without the dot and extension of its file name: the stem that
+// names files kept beside it ("disk.cim" gives "disk").
+std::string PathWithoutExtension(const std::string& path);
+
 // Sets m_bCompressed and m_bSelfExtract from the save path's extension.
 void ApplySaveExtensionRule(CJobContext& context, const std::string& savePath);

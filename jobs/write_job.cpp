@@ -26,7 +26,7 @@ public:
     JobOutcome Run()
     {
         m_path = m_context.m_strOpenPath;
-        m_preparation = PrepareImageForWrite(m_context, m_path);
+        m_preparation = PrepareImageForWrite(m_context, m_path, m_workDir, m_failure);
         m_context.EnableControl(kIdWrite, false);
         if (ReportRejection())
             return Ending(JobOutcome::Failed);
@@ -66,8 +66,6 @@ public:
         m_context.ShowMessage("Image Writting Completed", "Done!");
         m_context.SetProgressPos(0);
         CloseImage();
-        if (m_preparation == kImageUnpacked)
-            std::remove(m_path.c_str());
         return Ending(JobOutcome::Succeeded);
     }
 
@@ -81,10 +79,18 @@ private:
             m_context.ShowMessage(kInvalidImageText, kTooShortCaption);
             return true;
         case kImageCannotOpen:
-            m_context.ShowMessage(kInvalidImageText, kCannotOpenCaption);
+            m_context.ShowMessage(std::string(kInvalidImageText) +
+                                      (m_failure.empty() ? "" : "\n" + m_failure + "."),
+                                  kCannotOpenCaption);
             return true;
         case kImageUnpackFailed:
             m_context.ShowMessage("Unable to decompress the Image file", "Corrupt Compressed Image");
+            return true;
+        case kImageNoWorkSpace:
+            m_context.ShowMessage("Unable to unpack the image: " + m_failure +
+                                      ".\nThe image itself was not found damaged. Nothing was "
+                                      "written to the disk.",
+                                  "File Error");
             return true;
         default:
             return false;
@@ -168,7 +174,9 @@ private:
     }
 
     CJobContext& m_context;
+    CJobTempDir m_workDir;  // holds the unpacked image of a packed one; goes with the job
     std::string m_path;
+    std::string m_failure;  // the reason PrepareImageForWrite gives
     int m_preparation = kImageUnpackFailed;
     std::FILE* m_image = nullptr;
     std::uint8_t m_sector[kBytesPerSector] = {};

@@ -7,7 +7,7 @@
 #include "cli/terminal.h"
 #include "disk/sector_layer.h"
 #include "image/embedded_image.h"
-#include "image/temp_image.h"
+#include "image/image_check.h"
 #include "jobs/write_job.h"
 #include "cli/self_path.h"
 #include "sfx/sfx_command_line.h"
@@ -18,8 +18,6 @@
 #include <string>
 
 namespace {
-constexpr const char* kCompressedCopyName = "sfx.cim";
-
 std::string ProgramName(const char* argv0)
 {
     const std::string name =
@@ -50,33 +48,27 @@ bool UserAgreesToWrite(const std::string& drive)
 int Extract(const std::string& programPath, const EmbeddedImage& image, const std::string& rawPath)
 {
     std::string error;
-    if (!ExtractEmbeddedImage(programPath, image, rawPath, error))
+    bool longerThanADisk = false;
+    if (!ExtractEmbeddedImage(programPath, image, rawPath, longerThanADisk, error))
         return Fail("Unable to extract", error);
+    if (longerThanADisk)
+        std::fprintf(stderr, "%s: %s\n", kWarningCaption, kLongerThanADiskText);
     std::fprintf(stderr, "Done: The disk image is unpacked into %s.\n", rawPath.c_str());
     return kExitDone;
 }
 
-// The embedded image is copied out as a compressed image of its own and
-// handed to the write job, which checks, unpacks and writes it as it would
-// any compressed image.
-int WriteToDrive(const std::string& programPath, const EmbeddedImage& image,
-                 const SfxCommand& command)
+// The program itself is handed to the write job, which recognises a
+// self-extracting image by its trailer and unpacks and writes the disk it
+// carries, as it would for any packed image.
+int WriteToDrive(const std::string& programPath, const SfxCommand& command)
 {
     const std::string drive = ResolveDrivePath(command.drive);
     if (!command.assumeYes && !UserAgreesToWrite(drive))
         return Fail("Not written", "Nothing was written to " + drive + ".");
-    std::string compressedPath;
-    std::string error;
-    if (!TemporaryFilePath(kCompressedCopyName, compressedPath, error) ||
-        !CopyEmbeddedImage(programPath, image, compressedPath, error))
-        return Fail("File Error", error);
-
     CConsoleJobContext context(stdout, stderr, IsTerminal(stdout));
-    context.m_strOpenPath = compressedPath;
+    context.m_strOpenPath = programPath;
     SetDrivePath(drive);
-    const JobOutcome outcome = RunOnWorker(context, RunWriteJob);
-    std::remove(compressedPath.c_str());
-    return ExitStatusOf(outcome);
+    return ExitStatusOf(RunOnWorker(context, RunWriteJob));
 }
 }  // namespace
 
@@ -108,5 +100,5 @@ int main(int argc, char** argv)
                     kExitUsage);
     if (parsed.command.action == SfxAction::Extract)
         return Extract(programPath, image, parsed.command.extractPath);
-    return WriteToDrive(programPath, image, parsed.command);
+    return WriteToDrive(programPath, parsed.command);
 }

@@ -1,7 +1,6 @@
 #include "image/embedded_image.h"
 #include "image/self_extractor.h"
 #include "tests/support/bzip2_bytes.h"
-#include "tests/support/recording_context.h"
 #include "tests/support/virtual_drive.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +25,11 @@ protected:
 
     SelfExtractorResult Make(const std::string& output)
     {
-        return MakeSelfExtractor(context, compressed, startDir, output);
+        return MakeSelfExtractor(compressed, startDir, output, failure);
     }
 
     VirtualDrive dir;
-    RecordingContext context;
+    std::string failure;
     const std::string startDir = dir.PathFor("start");
     const std::string compressed = dir.PathFor("image.cim");
     const std::string output = dir.PathFor("disk.exe");
@@ -54,7 +53,6 @@ TEST_P(Layout, StubFillerImageAndLittleEndianOffset)
     const std::uint32_t offset = program[n + m + 1] | program[n + m + 2] << 8 |
                                  program[n + m + 3] << 16 | program[n + m + 4] << 24;
     EXPECT_EQ(offset, n + 1);
-    EXPECT_TRUE(context.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(StubSizes, Layout, testing::Values(0, 1, 300, 70001),
@@ -165,26 +163,29 @@ TEST_F(SelfExtractorTest, MissingStubCreatesNothingAndLeavesAnEarlierProgram)
 {
     const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
     WriteWholeFile(output, earlier);
-    context.m_strAppName = "mirvel-cli";
     EXPECT_EQ(Make(output), SelfExtractorResult::StubMissing);
     EXPECT_EQ(ReadWholeFile(output), earlier);
-    EXPECT_EQ(context.messages,
-              std::vector<std::string>{
-                  "mirvel-cli|Please Download A selfextracting Module form Aurthor website\n\t\t\t\t\t"
-                  "  \rAnd Place it in same directory as that of Mirvel.exe ."});
+    EXPECT_EQ(std::string(kMissingStubText),
+              "Please Download A selfextracting Module form Aurthor website\n\t\t\t\t\t"
+              "  \rAnd Place it in same directory as that of Mirvel.exe .");
 }
 
-TEST_F(SelfExtractorTest, MissingCompressedImageLeavesNoProgram)
+TEST_F(SelfExtractorTest, MissingCompressedImageLeavesAnEarlierProgramAsItWas)
 {
     PlaceStub(64);
+    const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
+    WriteWholeFile(output, earlier);
     std::filesystem::remove(compressed);
     EXPECT_EQ(Make(output), SelfExtractorResult::Failed);
-    EXPECT_FALSE(FileExists(output));
-    ASSERT_EQ(context.messages.size(), 1u);
-    EXPECT_EQ(context.messages[0].rfind("File Error|Unable to write the self-extracting image " +
-                                            output + ": cannot read the compressed image",
-                                        0),
+    EXPECT_EQ(ReadWholeFile(output), earlier);
+    EXPECT_EQ(failure.rfind("Unable to write the self-extracting image " + output +
+                                ": cannot read the compressed image",
+                            0),
               0u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.PathFor("")),
+                            std::filesystem::directory_iterator()),
+              3)
+        << "drive.bin, start and disk.exe only: no working file is left";
 }
 
 TEST_F(SelfExtractorTest, ProgramNeverReplacesItsOwnStub)
@@ -192,10 +193,10 @@ TEST_F(SelfExtractorTest, ProgramNeverReplacesItsOwnStub)
     const std::vector<std::uint8_t> stub = PlaceStub(64);
     EXPECT_EQ(Make(SelfExtractorStubPath(startDir)), SelfExtractorResult::Failed);
     EXPECT_EQ(ReadWholeFile(SelfExtractorStubPath(startDir)), stub);
-    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_NE(failure.find("cannot replace the module"), std::string::npos);
 }
 
-TEST_F(SelfExtractorTest, EmbeddedImageIsFoundCopiedAndUnpacked)
+TEST_F(SelfExtractorTest, EmbeddedImageIsFoundAndUnpacked)
 {
     PlaceStub(5000);
     ASSERT_EQ(Make(output), SelfExtractorResult::Built);
@@ -205,16 +206,18 @@ TEST_F(SelfExtractorTest, EmbeddedImageIsFoundCopiedAndUnpacked)
     EXPECT_EQ(image.offset, 5001);
     EXPECT_EQ(image.length, static_cast<std::int32_t>(compressedBytes.size()));
 
-    ASSERT_TRUE(CopyEmbeddedImage(output, image, dir.PathFor("copy.cim"), error)) << error;
-    EXPECT_EQ(ReadWholeFile(dir.PathFor("copy.cim")), compressedBytes);
-    ASSERT_TRUE(ExtractEmbeddedImage(output, image, dir.PathFor("disk.img"), error)) << error;
+    bool longer = true;
+    ASSERT_TRUE(ExtractEmbeddedImage(output, image, dir.PathFor("disk.img"), longer, error)) << error;
     EXPECT_EQ(ReadWholeFile(dir.PathFor("disk.img")), content);
-    EXPECT_FALSE(ExtractEmbeddedImage(output, image, output, error)) << "never over itself";
+    EXPECT_FALSE(longer);
+    EXPECT_FALSE(ExtractEmbeddedImage(output, image, output, longer, error)) << "never over itself";
     EXPECT_EQ(ReadWholeFile(output).size(), 5001 + compressedBytes.size() + 4);
 }
 
-TEST_F(SelfExtractorTest, DamagedEmbeddedImageLeavesNoExtractedFile)
+TEST_F(SelfExtractorTest, DamagedEmbeddedImageLeavesAnEarlierFileAsItWas)
 {
+    const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
+    WriteWholeFile(dir.PathFor("disk.img"), earlier);
     PlaceStub(5000);
     ASSERT_EQ(Make(output), SelfExtractorResult::Built);
     std::vector<std::uint8_t> program = ReadWholeFile(output);
@@ -224,8 +227,10 @@ TEST_F(SelfExtractorTest, DamagedEmbeddedImageLeavesNoExtractedFile)
     EmbeddedImage image;
     std::string error;
     ASSERT_TRUE(LocateEmbeddedImage(output, image, error)) << error;
-    EXPECT_FALSE(ExtractEmbeddedImage(output, image, dir.PathFor("disk.img"), error));
-    EXPECT_FALSE(FileExists(dir.PathFor("disk.img")));
+    bool longer = false;
+    EXPECT_FALSE(ExtractEmbeddedImage(output, image, dir.PathFor("disk.img"), longer, error));
+    EXPECT_EQ(ReadWholeFile(dir.PathFor("disk.img")), earlier);
+    EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
 }
 
 struct NotAnImageCase {

@@ -1,5 +1,5 @@
 #include "disk/geometry.h"
-#include "image/temp_image.h"
+#include "disk/sector_layer.h"
 #include "jobs/read_job.h"
 #include "tests/support/bzip2_bytes.h"
 #include "tests/support/recording_context.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 class ReadJobTest : public testing::Test {
@@ -85,14 +86,19 @@ TEST_F(ReadJobTest, ReportsProgressAfterEveryTrackInOrder)
     EXPECT_EQ(trackReports, kSectorsPerDisk / kSectorsPerTrack);
 }
 
-TEST_F(ReadJobTest, FailureAtSector40KeepsTheSectorsReadBefore)
+TEST_F(ReadJobTest, FailureAtSector40KeepsTheSectorsReadBeforeAndSaysWhere)
 {
     VirtualDrive shortDrive(40 * 512);
     context.m_strSavePath = shortDrive.PathFor("disk.img");
+    WriteWholeFile(context.m_strSavePath, std::vector<std::uint8_t>(3000, 0x42));
     EXPECT_EQ(Run(), JobOutcome::Failed);
     EXPECT_EQ(ReadWholeFile(context.m_strSavePath), VirtualDrive::Pattern(40 * 512));
     ASSERT_EQ(context.messages.size(), 1u);
-    EXPECT_EQ(context.messages[0].rfind("Ooops!!! An Error|", 0), 0u);
+    EXPECT_EQ(context.messages[0],
+              "Ooops!!! An Error|Only 0 of 512 bytes of sector 40 (cylinder 1, head 0, sector 5) "
+              "could be read: the drive ends there.\nReading stopped at sector 40 (cylinder 1, "
+              "head 0, sector 5). The image " + context.m_strSavePath +
+                  " is incomplete: it holds the first 40 of 2880 sectors.");
     EXPECT_EQ(context.title, "Mirvel   1%") << "the title keeps the last full track's progress";
     EXPECT_EQ(context.status, "Reading Floppy [  18 KB   1%]");
     ExpectIdleAfterwards();
@@ -113,9 +119,12 @@ TEST_F(ReadJobTest, CancelBeforeTheFirstSectorLeavesNoFile)
               context.IndexOf("ShowMessage(Alert!|Operation Cancelled.)"));
 }
 
-TEST_F(ReadJobTest, CancelMidwayRemovesAnExistingTarget)
+// Nothing replaces a file the user had until the job has an image to put
+// there: a cancel leaves it as it was, and no working file behind.
+TEST_F(ReadJobTest, CancelMidwayLeavesAnExistingFileAsItWas)
 {
-    WriteWholeFile(context.m_strSavePath, std::vector<std::uint8_t>(3000000, 0x42));
+    const std::vector<std::uint8_t> earlier(3000000, 0x42);
+    WriteWholeFile(context.m_strSavePath, earlier);
     std::uintmax_t sizeWhenReset = 1;
     context.onRecord = [&](const std::string& line) {
         if (line == "SetStatus(Reseting Drive.)")
@@ -124,9 +133,78 @@ TEST_F(ReadJobTest, CancelMidwayRemovesAnExistingTarget)
             context.m_bRunning = 0;
     };
     EXPECT_EQ(Run(), JobOutcome::Cancelled);
-    EXPECT_EQ(sizeWhenReset, 0u) << "an existing target is truncated when the job starts";
-    EXPECT_FALSE(FileExists(context.m_strSavePath));
+    EXPECT_EQ(sizeWhenReset, earlier.size());
+    EXPECT_EQ(ReadWholeFile(context.m_strSavePath), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.PathFor("")),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "drive.bin and disk.img only";
     ExpectIdleAfterwards();
+}
+
+struct NothingReadCase {
+    const char* name;
+    int compressed;
+};
+
+void PrintTo(const NothingReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NothingRead : public ReadJobTest, public testing::WithParamInterface<NothingReadCase> {};
+
+// A drive that gives no sector leaves the file at the save path alone.
+TEST_P(NothingRead, LeavesAnEarlierFileAsItWas)
+{
+    context.m_bCompressed = GetParam().compressed;
+    const std::vector<std::uint8_t> earlier(5000, 0x42);
+    WriteWholeFile(context.m_strSavePath, earlier);
+    SetDrivePath(drive.PathFor("no-such-drive"));
+    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(ReadWholeFile(context.m_strSavePath), earlier);
+    EXPECT_EQ(context.messages,
+              std::vector<std::string>{"Ooops!!! An Error|No such file or directory\nReading "
+                                       "stopped at sector 0 (cylinder 0, head 0, sector 1). No "
+                                       "sector was read: " + context.m_strSavePath +
+                                       " is left as it was."});
+    ExpectIdleAfterwards();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NothingRead,
+                         testing::Values(NothingReadCase{"raw", 0}, NothingReadCase{"compressed", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReadJobTest, ReadingTheDriveIntoItselfIsRefused)
+{
+    context.m_strSavePath = drive.drivePath();
+    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(ReadWholeFile(drive.drivePath()), VirtualDrive::Pattern(kBytesPerDisk));
+    EXPECT_EQ(context.messages,
+              std::vector<std::string>{"File Error|Unable to create file.\n" + drive.drivePath() +
+                                       " is the drive being read; choose another file for the "
+                                       "image."});
+}
+
+// A compressed read that stops at sector 40 keeps what it read as a raw
+// image beside the save path, under a name nothing had.
+TEST_F(ReadJobTest, CompressedReadFailureKeepsTheSectorsAsARawImageBeside)
+{
+    VirtualDrive shortDrive(40 * 512);
+    context.m_strSavePath = shortDrive.PathFor("disk.cim");
+    context.m_bCompressed = 1;
+    const std::vector<std::uint8_t> mine = {'m', 'i', 'n', 'e'};
+    WriteWholeFile(shortDrive.PathFor("disk.cim"), mine);
+    WriteWholeFile(shortDrive.PathFor("disk.img"), mine);
+    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(ReadWholeFile(shortDrive.PathFor("disk.cim")), mine);
+    EXPECT_EQ(ReadWholeFile(shortDrive.PathFor("disk.img")), mine);
+    EXPECT_EQ(ReadWholeFile(shortDrive.PathFor("disk-1.img")), VirtualDrive::Pattern(40 * 512));
+    ASSERT_EQ(context.messages.size(), 1u);
+    const std::string tail = "The first 40 of 2880 sectors are kept as a raw image in " +
+                             shortDrive.PathFor("disk-1.img") + "; " + context.m_strSavePath +
+                             " is left as it was.";
+    EXPECT_EQ(context.messages[0].substr(context.messages[0].size() - tail.size()), tail);
 }
 
 TEST_F(ReadJobTest, ExistingTargetIsReplacedByTheImage)
@@ -140,7 +218,9 @@ TEST_F(ReadJobTest, TargetThatCannotBeCreatedIsReported)
 {
     context.m_strSavePath = drive.PathFor("missing-directory/disk.img");
     EXPECT_EQ(Run(), JobOutcome::Failed);
-    EXPECT_EQ(context.messages, std::vector<std::string>{"File Error|Unable to create file."});
+    EXPECT_EQ(context.messages,
+              std::vector<std::string>{"File Error|Unable to create file.\n" +
+                                       context.m_strSavePath + ": No such file or directory."});
     EXPECT_EQ(context.IndexOf("SetProgressRange(0,2880)"), -1);
     ExpectIdleAfterwards();
 }
@@ -165,10 +245,8 @@ TEST_F(ReadJobTest, CompressedReadGivesOneStreamAndTheTrailer)
     EXPECT_EQ(Run(), JobOutcome::Succeeded);
     EXPECT_EQ(ReadWholeFile(context.m_strSavePath),
               WithCimTrailer(Bzip2Compress(VirtualDrive::Pattern(kBytesPerDisk))));
-    std::string raw;
-    std::string error;
-    ASSERT_TRUE(TemporaryRawImagePath(raw, error));
-    EXPECT_FALSE(FileExists(raw));
+    const std::string privateDirectory = drive.PathFor("mirvel-" + std::to_string(geteuid()));
+    EXPECT_TRUE(std::filesystem::is_empty(privateDirectory)) << "the job's directory went with it";
     const std::vector<std::string> expectedInOrder = {
         "SetStatus(Reading Floppy [1440 KB 100%])",
         "SetStatus(Compressing Image ...)",
@@ -192,13 +270,14 @@ TEST_F(ReadJobTest, CompressedReadGivesOneStreamAndTheTrailer)
 
 TEST_F(ReadJobTest, FailedCompressionIsNoSuccess)
 {
-    context.m_strSavePath = "image-without-extension";
+    context.m_strSavePath = drive.PathFor("image-without-extension");
     context.m_bCompressed = 1;
     context.m_bSelfExtract = 1;
     EXPECT_EQ(Run(), JobOutcome::Failed);
-    EXPECT_EQ(context.messages,
-              (std::vector<std::string>{"Error|There Must me an extention of Image",
-                                        "Error|Error Comressing image contact developer"}));
+    ASSERT_EQ(context.messages.size(), 2u);
+    EXPECT_EQ(context.messages[0], "Error|There Must me an extention of Image");
+    EXPECT_EQ(context.messages[1].rfind("Error|Error Comressing image contact developer\n", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(context.m_strSavePath + ".img"), VirtualDrive::Pattern(kBytesPerDisk));
     EXPECT_EQ(context.status, "Ready ");
     EXPECT_FALSE(context.busy);
     ExpectIdleAfterwards();
@@ -214,8 +293,10 @@ TEST_F(ReadJobTest, SelfExtractingReadWithoutStubKeepsTheDiskAndSaysSo)
     EXPECT_FALSE(FileExists(context.m_strSavePath));
     EXPECT_EQ(ReadWholeFile(drive.PathFor("disk.cim")),
               WithCimTrailer(Bzip2Compress(VirtualDrive::Pattern(kBytesPerDisk))));
-    ASSERT_EQ(context.messages.size(), 3u);
-    EXPECT_EQ(context.messages[2], "Error|Error Comressing image contact developer");
+    ASSERT_EQ(context.messages.size(), 1u) << "one message says what became of the disk";
+    EXPECT_NE(context.messages[0].find("The disk's compressed image is kept as " +
+                                       drive.PathFor("disk.cim")),
+              std::string::npos);
     EXPECT_EQ(context.IndexOf("ShowMessage(Done|Image creation successful.)"), -1);
     ExpectIdleAfterwards();
 }

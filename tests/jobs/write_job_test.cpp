@@ -1,6 +1,6 @@
 #include "disk/geometry.h"
 #include "disk/sector_layer.h"
-#include "image/temp_image.h"
+#include "image/image_check.h"
 #include "jobs/write_job.h"
 #include "tests/support/bzip2_bytes.h"
 #include "tests/support/recording_context.h"
@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,12 +58,11 @@ protected:
 
     std::vector<std::uint8_t> Drive() const { return ReadWholeFile(drive.drivePath()); }
 
-    std::string TemporaryRawImage() const
+    // True when no job left a file or directory in the private directory.
+    bool TemporaryFilesGone() const
     {
-        std::string path;
-        std::string error;
-        TemporaryRawImagePath(path, error);
-        return path;
+        const std::string own = drive.PathFor("mirvel-" + std::to_string(geteuid()));
+        return !FileExists(own) || std::filesystem::is_empty(own);
     }
 
     void ExpectIdleAfterwards()
@@ -123,7 +124,88 @@ TEST_F(WriteJobTest, CompressedImageIsUnpackedWrittenAndItsTemporaryRemoved)
     EXPECT_EQ(Run(image), JobOutcome::Succeeded);
     EXPECT_EQ(Drive(), Image());
     EXPECT_EQ(ReadWholeFile(image), Compressed(Image()));
-    EXPECT_FALSE(FileExists(TemporaryRawImage()));
+    EXPECT_TRUE(TemporaryFilesGone());
+    ExpectIdleAfterwards();
+}
+
+// Images are told apart by content: a self-extracting program writes the
+// disk it carries, a plain bzip2 stream is a compressed image, and a packed
+// image longer than a disk gives its first disk with a warning.
+struct PackedCase {
+    const char* name;
+    std::vector<std::uint8_t> (*content)();
+    bool warned;
+};
+
+void PrintTo(const PackedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<std::uint8_t> SelfExtractingProgram(const std::vector<std::uint8_t>& raw)
+{
+    std::vector<std::uint8_t> program = VirtualDrive::Pattern(kBytesPerDisk + 100);
+    const std::uint32_t offset = static_cast<std::uint32_t>(program.size() + 1);
+    program.push_back(program.back());
+    const std::vector<std::uint8_t> image = Compressed(raw);
+    program.insert(program.end(), image.begin(), image.end());
+    for (int shift = 0; shift < 32; shift += 8)
+        program.push_back(static_cast<std::uint8_t>(offset >> shift));
+    return program;
+}
+
+std::vector<std::uint8_t> TwoDisks()
+{
+    std::vector<std::uint8_t> bytes = Image();
+    const std::vector<std::uint8_t> second = VirtualDrive::Pattern(kBytesPerDisk);
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    return bytes;
+}
+
+std::vector<std::uint8_t> ProgramLargerThanADisk() { return SelfExtractingProgram(Image()); }
+std::vector<std::uint8_t> PlainBzip2() { return Bzip2Compress(Image()); }
+std::vector<std::uint8_t> CompressedTwoDisks() { return Compressed(TwoDisks()); }
+std::vector<std::uint8_t> ProgramWithTwoDisks() { return SelfExtractingProgram(TwoDisks()); }
+
+class PackedImage : public WriteJobTest, public testing::WithParamInterface<PackedCase> {};
+
+TEST_P(PackedImage, WritesTheDiskItCarries)
+{
+    EXPECT_EQ(Run(Place("disk.exe", GetParam().content())), JobOutcome::Succeeded);
+    EXPECT_EQ(Drive(), Image());
+    std::vector<std::string> messages;
+    if (GetParam().warned)
+        messages.push_back(std::string("Warning|") + kLongerThanADiskText);
+    messages.push_back("Done!|Image Writting Completed");
+    EXPECT_EQ(context.messages, messages);
+    EXPECT_TRUE(TemporaryFilesGone());
+    ExpectIdleAfterwards();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackedImage,
+    testing::Values(PackedCase{"selfExtractingProgramLargerThanADisk", ProgramLargerThanADisk, false},
+                    PackedCase{"plainBzip2", PlainBzip2, false},
+                    PackedCase{"compressedTwoDisks", CompressedTwoDisks, true},
+                    PackedCase{"selfExtractingWithTwoDisks", ProgramWithTwoDisks, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A temporary directory that cannot be used is reported as such, with the
+// reason; the image is never called corrupt.
+TEST_F(WriteJobTest, UnusableTemporaryDirectoryIsNotACorruptImage)
+{
+    const std::string open = drive.PathFor("open");
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms::all);
+    setenv("TMPDIR", open.c_str(), 1);
+    EXPECT_EQ(Run(Place("disk.cim", Compressed(Image()))), JobOutcome::Failed);
+    EXPECT_EQ(Drive(), VirtualDrive::Pattern(kBytesPerDisk));
+    EXPECT_EQ(context.messages,
+              std::vector<std::string>{"File Error|Unable to unpack the image: The temporary "
+                                       "directory " + open + " is not safe to use: " + open +
+                                       " can be changed by other users. Set TMPDIR to a "
+                                       "directory of your own.\nThe image itself was not found "
+                                       "damaged. Nothing was written to the disk."});
     ExpectIdleAfterwards();
 }
 
@@ -190,7 +272,8 @@ TEST_P(RejectedImage, LeavesTheFloppyUntouched)
         image = Place("image.img", GetParam().content());
     EXPECT_EQ(Run(image), JobOutcome::Failed);
     EXPECT_EQ(Drive(), VirtualDrive::Pattern(kBytesPerDisk));
-    EXPECT_EQ(context.messages, std::vector<std::string>{GetParam().message});
+    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_EQ(context.messages[0].rfind(GetParam().message, 0), 0u) << context.messages[0];
     EXPECT_EQ(context.IndexOf("SetProgressRange(0,2880)"), -1);
     EXPECT_TRUE(context.enabled[1009]) << "the Write button is enabled again";
     ExpectIdleAfterwards();
