@@ -1,0 +1,256 @@
+#!/bin/sh
+# Runs mirvel-cli and SFX.exe as a careful user and as an attacker would, to
+# check that no file of the user's is lost or mixed up: two jobs at once,
+# outputs that existed before, temporary directories others could change,
+# hostile compressed images, and messages that say what is left.
+# Usage: data_safety.sh CLI SFX SLOW_DRIVE_LIBRARY
+usage="usage: data_safety.sh path/to/mirvel-cli path/to/SFX.exe path/to/libmirvel_slow_drive.so"
+CLI=${1:?$usage}
+SFX=${2:?$usage}
+SLOW=${3:?$usage}
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+CLI=$(absolute "$CLI")
+SFX=$(absolute "$SFX")
+SLOW=$(absolute "$SLOW")
+work=$(mktemp -d) || exit 1
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -m 700 "$work/tmp"
+export TMPDIR="$work/tmp"
+private="$work/tmp/mirvel-$(id -u)"
+unset MIRVEL_DRIVE
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect STATUS COMMAND...: runs the command, output to $work/out and $work/err.
+expect() {
+    want=$1; shift
+    "$@" >"$work/out" 2>"$work/err"
+    got=$?
+    [ "$got" -eq "$want" ] || fail "exit $got, wanted $want: $*"
+}
+stderr_has() { grep -qF -- "$1" "$work/err" || fail "stderr lacks '$1'"; }
+stderr_lacks() { ! grep -qF -- "$1" "$work/err" || fail "stderr has '$1'"; }
+same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+absent() { [ ! -e "$1" ] || fail "$1 should not exist"; }
+in_dir() { (cd "$1" && shift && "$@"); }
+blank() { head -c 1474560 /dev/zero >"$work/$1"; }
+# no_leftovers: no job left a file or directory in the private directory.
+no_leftovers() {
+    [ -z "$(ls -A "$private" 2>/dev/null)" ] || fail "a job left $(ls -A "$private") behind"
+}
+# limited BYTES COMMAND...: runs the command where no file may grow beyond
+# BYTES (rounded down to 512), as on a full disk: a write beyond fails
+# with EFBIG instead of ending the program.
+limited() {
+    blocks=$(($1 / 512)); shift
+    sh -c 'trap "" XFSZ; ulimit -f "$0"; exec "$@"' "$blocks" "$@"
+}
+# unpacks_to CIM DRIVE: the compressed image writes DRIVE's content back.
+unpacks_to() {
+    blank check
+    "$CLI" write --drive "$work/check" "$1" >/dev/null 2>&1 || fail "$1 cannot be written"
+    same "$2" "$work/check"
+}
+
+# slow NAME DRIVE PROGRAM ARGS...: starts the program in the background with
+# DRIVE slowed down to 1 ms a sector; $work/NAME.started appears at its
+# first transfer.  The process id is left in $pid.
+slow() {
+    name=$1 drive=$2
+    shift 2
+    rm -f "$work/$name.started"
+    LD_PRELOAD="$SLOW" MIRVEL_SLOW_DRIVE="$drive" MIRVEL_SLOW_DRIVE_MS=1 \
+        MIRVEL_SLOW_DRIVE_MARK="$work/$name.started" \
+        "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    pid=$!
+}
+started() {
+    tries=0
+    while [ ! -e "$work/$1.started" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 600 ] || { fail "$1 never reached its drive"; return 1; }
+        sleep 0.05
+    done
+}
+finished() {
+    wait "$2"
+    got=$?
+    [ "$got" -eq "$3" ] || fail "$1 gave exit $got, wanted $3: $(cat "$work/$1.err")"
+}
+
+blank blank-ref
+head -c 1474560 /dev/urandom >"$work/d1"
+head -c 1474560 /dev/urandom >"$work/d2"
+"$CLI" read --drive "$work/d2" "$work/d2.cim" >/dev/null 2>&1 || fail "d2.cim cannot be made"
+mkdir "$work/sfx"
+cp "$SFX" "$work/sfx/SFX.exe"
+in_dir "$work/sfx" "$CLI" read --drive "$work/d1" d1.exe >/dev/null 2>&1 || fail "d1.exe cannot be made"
+
+# 1. Two jobs at once each keep to their own disk: two compressed reads of
+# two drives, and a compressed write during a compressed read.
+slow a "$work/d1" "$CLI" read --drive "$work/d1" "$work/a.cim"
+a=$pid
+started a
+slow b "$work/d2" "$CLI" read --drive "$work/d2" "$work/b.cim"
+finished "read of d1" "$a" 0
+finished "read of d2" "$pid" 0
+unpacks_to "$work/a.cim" "$work/d1"
+unpacks_to "$work/b.cim" "$work/d2"
+blank w
+slow r "$work/d1" "$CLI" read --drive "$work/d1" "$work/r.cim"
+r=$pid
+started r
+slow w "$work/w" "$CLI" write --drive "$work/w" "$work/d2.cim"
+finished "read during a write" "$r" 0
+finished "write during a read" "$pid" 0
+same "$work/d2" "$work/w"
+unpacks_to "$work/r.cim" "$work/d1"
+no_leftovers
+
+# 2. A job replaces a file that was there only when it has something to put
+# there.
+printf 'my backup' >"$work/backup.img"
+cp "$work/backup.img" "$work/backup.orig"
+expect 1 "$CLI" read --drive "$work/no-such-drive" "$work/backup.img"
+same "$work/backup.orig" "$work/backup.img"
+stderr_has "No sector was read: $work/backup.img is left as it was."
+cp "$work/d1" "$work/self"
+expect 1 "$CLI" read --drive "$work/self" "$work/self"
+same "$work/d1" "$work/self"
+stderr_has "File Error: Unable to create file."
+stderr_has "$work/self is the drive being read"
+cp "$work/backup.orig" "$work/backup.cim"
+expect 1 limited 1477120 "$CLI" read --drive "$work/d1" "$work/backup.cim"
+same "$work/backup.orig" "$work/backup.cim"
+stderr_has "Error: Error Comressing image contact developer"
+stderr_has "File too large"
+stderr_has "The disk's raw image is kept as $work/backup-1.img."
+stderr_lacks "Image creation successful."
+same "$work/d1" "$work/backup-1.img"
+same "$work/backup.orig" "$work/backup.img"
+# The stub is left whole; 5000 bytes of its disk image are scrambled.
+stub_size=$(wc -c <"$SFX")
+{ head -c $((stub_size + 2000)) "$work/sfx/d1.exe"; head -c 5000 /dev/urandom
+  tail -c +$((stub_size + 7001)) "$work/sfx/d1.exe"; } >"$work/damaged.exe"
+chmod +x "$work/damaged.exe"
+expect 1 "$work/damaged.exe" --extract "$work/backup.img"
+same "$work/backup.orig" "$work/backup.img"
+stderr_has "is damaged and cannot be unpacked"
+# A drive that ends at sector 40 still gives its 40 sectors, as before.
+head -c 20480 "$work/d1" >"$work/short-drive"
+expect 1 "$CLI" read --drive "$work/short-drive" "$work/backup.img"
+same "$work/short-drive" "$work/backup.img"
+# Ctrl-C leaves the earlier file as it was.
+cp "$work/backup.orig" "$work/backup.img"
+slow c "$work/d1" "$CLI" read --drive "$work/d1" "$work/backup.img"
+started c && kill -INT "$pid"
+finished "Ctrl-C" "$pid" 130
+same "$work/backup.orig" "$work/backup.img"
+[ -z "$(find "$work" -maxdepth 1 -name '.backup.img.*')" ] || fail "a cancelled read left its working file"
+no_leftovers
+
+# 3. A temporary directory that others could change is refused, with the
+# reason, by reads and writes alike; the sticky /tmp kind is fine.
+unsafe() {
+    rm -rf "$work/t" "$work/u"
+    mkdir "$work/u"
+    case $1 in
+    writable-by-all) mkdir -m 777 "$work/t" ;;
+    link-to-writable-by-all) chmod 777 "$work/u"; ln -s "$work/u" "$work/t" ;;
+    private-directory-is-a-link) mkdir -m 700 "$work/t"; ln -s "$work/u" "$work/t/mirvel-$(id -u)" ;;
+    private-directory-open-to-others) mkdir -m 700 "$work/t"; mkdir -m 755 "$work/t/mirvel-$(id -u)" ;;
+    esac
+}
+for case in writable-by-all link-to-writable-by-all private-directory-is-a-link \
+    private-directory-open-to-others; do
+    unsafe "$case"
+    case $case in
+    private-*) why="is not a private directory of this user" ;;
+    *) why="can be changed by other users" ;;
+    esac
+    TMPDIR="$work/t" expect 1 "$CLI" read --drive "$work/d1" "$work/unsafe.cim"
+    stderr_has "File Error: Unable to create file."
+    stderr_has "$why"
+    absent "$work/unsafe.cim"
+    blank w
+    TMPDIR="$work/t" expect 1 "$CLI" write --drive "$work/w" "$work/d2.cim"
+    stderr_has "File Error: Unable to unpack the image: "
+    stderr_has "$why"
+    stderr_lacks "Corrupt"
+    same "$work/blank-ref" "$work/w"
+    [ -z "$(ls -A "$work/u")" ] || fail "$case: something was written through the unsafe directory"
+done
+rm -rf "$work/t"; mkdir -m 1777 "$work/t"
+TMPDIR="$work/t" expect 0 "$CLI" read --drive "$work/d1" "$work/sticky.cim"
+unpacks_to "$work/sticky.cim" "$work/d1"
+
+# 4. Unpacking stops after one disk: a tiny image of 50 MB of zeros writes
+# its first disk with a warning, and no file grows beyond a disk.
+head -c 52428800 /dev/zero | bzip2 -9 >"$work/bomb.cim"
+printf CIM >>"$work/bomb.cim"
+head -c 1474560 /dev/urandom >"$work/w"
+expect 0 limited 2000000 "$CLI" write --drive "$work/w" "$work/bomb.cim"
+same "$work/blank-ref" "$work/w"
+stderr_has "Warning: The image holds more than one disk: only its first 2880 sectors"
+# A self-extracting image carrying two disks: the stub warns too.
+{ cat "$work/d1" "$work/d2" | bzip2 -9; printf CIM; } >"$work/two.cim"
+offset=$((stub_size + 1))
+le32() { printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+{ cat "$SFX"; tail -c 1 "$SFX"; cat "$work/two.cim"; le32 "$offset"; } >"$work/two.exe"
+chmod +x "$work/two.exe"
+expect 0 "$work/two.exe" --extract "$work/two.img"
+same "$work/d1" "$work/two.img"
+stderr_has "Warning: The image holds more than one disk"
+blank w
+expect 0 "$work/two.exe" --drive "$work/w" --yes
+same "$work/d1" "$work/w"
+stderr_has "Warning: The image holds more than one disk"
+no_leftovers
+
+# 5. Messages say what happened and what is left.
+# A temporary directory too small for the disk is not a corrupt image.
+blank w
+expect 1 limited 500000 "$CLI" write --drive "$work/w" "$work/d2.cim"
+stderr_has "File Error: Unable to unpack the image: the temporary directory"
+stderr_has "cannot take the unpacked disk: File too large"
+stderr_lacks "Corrupt"
+same "$work/blank-ref" "$work/w"
+# A read error names the sector and what the image holds.
+expect 1 "$CLI" read --drive "$work/short-drive" "$work/short.img"
+stderr_has "Reading stopped at sector 40 (cylinder 1, head 0, sector 5)."
+stderr_has "The image $work/short.img is incomplete: it holds the first 40 of 2880 sectors."
+# A compressed read that stops keeps its sectors beside, as a raw image.
+expect 1 "$CLI" read --drive "$work/short-drive" "$work/short-packed.cim"
+stderr_has "The first 40 of 2880 sectors are kept as a raw image in $work/short-packed.img"
+same "$work/short-drive" "$work/short-packed.img"
+absent "$work/short-packed.cim"
+# No stub: one message says where the disk is.
+mkdir "$work/nostub"
+expect 1 in_dir "$work/nostub" "$CLI" read --drive "$work/d1" disk.exe
+[ "$(grep -c "was not made" "$work/err")" -eq 1 ] || fail "the missing stub is not reported once"
+stderr_has "mirvel-cli: Please Download A selfextracting Module form Aurthor website"
+stderr_has "The disk's compressed image is kept as disk.cim."
+stderr_lacks "Error Comressing image"
+unpacks_to "$work/nostub/disk.cim" "$work/d1"
+# A program that cannot be written: the disk is kept under a name that stays.
+expect 1 in_dir "$work/sfx" "$CLI" read --drive "$work/d1" "$work/no-dir/disk.exe"
+stderr_has "Unable to create the self-extracting image $work/no-dir/disk.exe: No such file or directory."
+kept=$(sed -n 's/^The disk.s compressed image is kept as \(.*\) (it could not.*/\1/p' "$work/err")
+if [ -n "$kept" ]; then unpacks_to "$kept" "$work/d1"; else fail "the kept image is not named"; fi
+
+# 6. A self-extracting image, or a plain bzip2 stream, given to write puts
+# its disk on the drive, never the program's bytes.
+blank w
+expect 0 "$CLI" write --drive "$work/w" "$work/sfx/d1.exe"
+same "$work/d1" "$work/w"
+bzip2 -9 -c "$work/d2" >"$work/d2.bz2"
+blank w
+expect 0 "$CLI" write --drive "$work/w" "$work/d2.bz2"
+same "$work/d2" "$work/w"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures case(s) failed"
+    exit 1
+fi
+echo "all cases passed"
