@@ -11,6 +11,11 @@
 #include <limits>
 
 namespace {
+// A stub that does not exist, as against one that cannot be read.
+bool IsAbsent(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
 
 std::string SystemReason()
 {

@@ -229,8 +229,17 @@ TEST_P(ReadFailure, ImageHoldsExactlyTheSectorsBeforeIt)
     model.FailReadingAt(bad);
     RecordingContext context;
     EXPECT_EQ(Read(context), JobOutcome::Failed);
-    EXPECT_EQ(SavedImage(), FirstSectors(DiskA(), bad));
-    EXPECT_EQ(context.messages, std::vector<std::string>{BadSector(bad, "read")});
+    if (bad == 0)
+        EXPECT_FALSE(FileExists(drive.PathFor("disk.img"))) << "a read that got no sector saves nothing";
+    else
+        EXPECT_EQ(SavedImage(), FirstSectors(DiskA(), bad));
+    // The system's text first, then the sector and what the image holds.
+    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_EQ(context.messages[0].rfind(BadSector(bad, "read") + "\nReading stopped at sector " +
+                                            std::to_string(bad) + " (",
+                                        0),
+              0u)
+        << context.messages[0];
     EXPECT_EQ(context.m_bRunning, 0);
 }
 

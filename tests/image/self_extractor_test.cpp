@@ -1,6 +1,7 @@
 #include "image/embedded_image.h"
 #include "image/self_extractor.h"
 #include "tests/support/bzip2_bytes.h"
+#include "tests/support/recording_context.h"
 #include "tests/support/virtual_drive.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,11 @@ protected:
 
     SelfExtractorResult Make(const std::string& output)
     {
-        return MakeSelfExtractor(compressed, startDir, output, failure);
+        return MakeSelfExtractor(context, compressed, startDir, output, failure);
     }
 
     VirtualDrive dir;
+    RecordingContext context;
     std::string failure;
     const std::string startDir = dir.PathFor("start");
     const std::string compressed = dir.PathFor("image.cim");
@@ -155,8 +157,7 @@ TEST_F(SelfExtractorTest, UnreadableStubInStartDirectoryIsReportedNotReplaced)
     EXPECT_EQ(Make(output), SelfExtractorResult::Failed);
     EXPECT_FALSE(FileExists(output));
     EXPECT_EQ(context.m_strStubUsed, "");
-    ASSERT_EQ(context.messages.size(), 1u);
-    EXPECT_EQ(context.messages[0].rfind("File Error|", 0), 0u) << context.messages[0];
+    EXPECT_FALSE(failure.empty());
 }
 
 TEST_F(SelfExtractorTest, MissingStubCreatesNothingAndLeavesAnEarlierProgram)

@@ -99,7 +99,7 @@ mv "$work/moved/libexec/mirvel/SFX.exe" "$work/stub-aside"
 mkdir "$work/nostub"
 expect 1 in_dir "$work/nostub" "$work/moved/bin/mirvel-cli" read --drive "$work/drive" disk.exe
 stderr_has "SFX.exe is not in $work/nostub, nor installed as $work/moved/libexec/mirvel/SFX.exe."
-stderr_has "The compressed image is kept as disk.cim."
+stderr_has "The disk's compressed image is kept as disk.cim."
 absent "$work/nostub/disk.exe"
 mv "$work/stub-aside" "$work/moved/libexec/mirvel/SFX.exe"
 

@@ -135,7 +135,9 @@ same short-drive short.img
 # No drive A: at all: the system's own text for the failed open.
 remove_drive_links
 expect 1 "$CLI" read none.img
-stderr_is "Ooops!!! An Error: $not_found"
+stderr_has "Ooops!!! An Error: $not_found"
+stderr_has "Reading stopped at sector 0 (cylinder 0, head 0, sector 1). No sector was read: none.img is left as it was."
+[ ! -e none.img ] || fail "a read that got no sector left none.img"
 
 # ShowLastError in a console program prints one line and waits on nothing;
 # a code without a system text shows nothing.
