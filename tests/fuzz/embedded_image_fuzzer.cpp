@@ -30,5 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (extracted != std::filesystem::exists(raw))
         PropertyFailed("an extraction's outcome and the file it left disagree");
     std::remove(raw.c_str());
+    if (HasFilesBesides("disk.exe"))
+        PropertyFailed("a working file of the extraction was left behind");
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
+#include <filesystem>
 
 const std::string& ScratchDirectory()
 {
@@ -26,6 +26,21 @@ std::string WriteScratchFile(const std::string& name, const std::uint8_t* data, 
         std::fclose(file) != 0)
         PropertyFailed("the input could not be written to the scratch directory");
     return path;
+}
+
+bool HasFilesBesides(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    const fs::path scratch(ScratchDirectory());
+    for (const auto& entry : fs::recursive_directory_iterator(scratch)) {
+        const fs::path relative = entry.path().lexically_relative(scratch);
+        // The per-user directory of temporary files stays between jobs.
+        const bool usersDirectory = entry.is_directory() && relative.parent_path().empty() &&
+                                    relative.string().rfind("mirvel-", 0) == 0;
+        if (relative != name && !usersDirectory)
+            return true;
+    }
+    return false;
 }
 
 void PropertyFailed(const char* what)

@@ -28,5 +28,9 @@ const std::string& ScratchDirectory();
 // Writes the input to `name` in the scratch directory and returns its path.
 std::string WriteScratchFile(const std::string& name, const std::uint8_t* data, std::size_t size);
 
+// True when the scratch directory holds anything but the file `name` (and
+// the per-user directory of temporary files, empty).
+bool HasFilesBesides(const std::string& name);
+
 // Ends the run as a finding, naming the property that failed.
 [[noreturn]] void PropertyFailed(const char* what);
