@@ -3,6 +3,7 @@
 // `disk.exe --extract` runs them.  Besides the sanitizers' findings, the
 // properties below end the run.
 
+#include "disk/geometry.h"
 #include "image/embedded_image.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -26,9 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 kOffsetTrailerSize !=
             size)
         PropertyFailed("the image found does not end where the offset trailer begins");
-    const bool extracted = ExtractEmbeddedImage(program, image, raw, error);
-    if (extracted != std::filesystem::exists(raw))
+    bool longerThanADisk = false;
+    const bool extracted = ExtractEmbeddedImage(program, image, raw, longerThanADisk, error);
+    std::error_code ignored;
+    if (extracted != std::filesystem::exists(raw, ignored))
         PropertyFailed("an extraction's outcome and the file it left disagree");
+    if (extracted && std::filesystem::file_size(raw, ignored) >
+                         static_cast<std::uintmax_t>(kBytesPerDisk))
+        PropertyFailed("more than one disk was extracted");
     std::remove(raw.c_str());
     if (HasFilesBesides("disk.exe"))
         PropertyFailed("a working file of the extraction was left behind");

@@ -3,10 +3,11 @@
 // a file to mirvel-cli write.  Besides the sanitizers' findings, the
 // properties below end the run.
 
+#include "disk/geometry.h"
 #include "image/compressed_image.h"
+#include "image/temp_image.h"
 #include "tests/fuzz/fuzz_support.h"
 
-#include <cstdio>
 #include <filesystem>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -14,16 +15,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string image = WriteScratchFile("image", data, size);
     SilentContext context;
     context.m_bRunning = 1;
-    std::string path = image;
-    const int result = PrepareImageForWrite(context, path);
-    if (result < kImageUnpackFailed || result > kImageRaw)
-        PropertyFailed("the check gave a result outside its table");
-    if (result == kImageUnpacked) {
-        if (path == image || !std::filesystem::is_regular_file(path))
-            PropertyFailed("an unpacked image is not where the check said");
-        std::remove(path.c_str());
-    } else if (path != image) {
-        PropertyFailed("the image path changed although nothing was unpacked");
+    {
+        std::string path = image;
+        std::string failure;
+        CJobTempDir workDir;
+        const int result = PrepareImageForWrite(context, path, workDir, failure);
+        if (result < kImageUnpackFailed || result > kImageNoWorkSpace)
+            PropertyFailed("the check gave a result outside its table");
+        if (result == kImageUnpacked) {
+            std::error_code error;
+            if (path == image || !std::filesystem::is_regular_file(path, error))
+                PropertyFailed("an unpacked image is not where the check said");
+            if (std::filesystem::file_size(path, error) >
+                static_cast<std::uintmax_t>(kBytesPerDisk))
+                PropertyFailed("more than one disk was unpacked");
+        } else if (path != image) {
+            PropertyFailed("the image path changed although nothing was unpacked");
+        }
     }
+    if (HasFilesBesides("image"))
+        PropertyFailed("the job's temporary files outlived it");
     return 0;
 }
