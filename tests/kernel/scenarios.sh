@@ -181,7 +181,9 @@ guest_usb_read_error() {
 }
 check_usb_read_error() {
     expect_exit read 1
-    expect_err read "Ooops!!! An Error"
+    expect_err read "Ooops!!! An Error: Input/output error"
+    expect_err read "Reading stopped at sector 100 (cylinder 2, head 1, sector 11)."
+    expect_err read "it holds the first 100 of 2880 sectors."
     expect_no_err read "successful"
     expect_file read stick.img.orig 51200
 }
