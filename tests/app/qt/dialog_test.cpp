@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -805,6 +806,8 @@ private:
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
                     box->done(QMessageBox::Ok);
+                if (auto* files = qobject_cast<QFileDialog*>(widget); files && files->isVisible())
+                    files->reject();
                 if (auto* found = qobject_cast<CDiskImageDlg*>(widget); found && found->isVisible())
                     dialog = found;
             }
