@@ -78,7 +78,7 @@ TEST(DriveModel, FloorIsThreeTurnsPerCylinder)
         << "the floor has no command latency in it";
 }
 
-TEST(DriveModel, WriteStopsAtTheFailingSectorAndNamesIt)
+TEST(DriveModel, TrackWriteStopsAtTheFailingSectorWithoutNamingIt)
 {
     DriveModel model(DriveTiming::BuiltIn(), Numbered());
     model.FailWritingAt(SectorNumber(2, 0, 6));
