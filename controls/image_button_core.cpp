@@ -338,6 +338,14 @@ void CImageButtonCore::AdoptButtonType(unsigned style)
         m_bDefault = true;
 }
 
+void CImageButtonCore::AdoptDefaultEmphasis(unsigned buttonType)
+{
+    if ((buttonType & 0x1F) == kButtonTypeDefaultPush)
+        m_bDefault = true;
+    else if ((buttonType & 0x1F) == kButtonTypePush)
+        m_bDefault = false;
+}
+
 void CImageButtonCore::OnMouseMove(bool leftButtonDown, bool overButton, bool applicationActive)
 {
     // Dragging onto the button with the left button held does not light it.

@@ -183,6 +183,11 @@ public:
     // bit 1 set selects check mode, the default push button type marks the
     // button as default.
     void AdoptButtonType(unsigned style);
+    // The dialog moved the default-button emphasis (the platform's button
+    // style message): the default push button type marks the button as
+    // default, the plain push button type as not default, others change
+    // nothing.
+    void AdoptDefaultEmphasis(unsigned buttonType);
     // The mouse moved: whether the left button is held, whether the point is
     // over this button, whether the application has an active window.
     void OnMouseMove(bool leftButtonDown, bool overButton, bool applicationActive);

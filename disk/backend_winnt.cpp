@@ -1,6 +1,11 @@
 // NT backend: the raw volume \\.\A: (or the path set with SetDrivePath),
 // read and written at byte offsets through one handle that stays open
 // across transfers until ResetDrive.
+//
+// Invariant: g_hDrive is INVALID_HANDLE_VALUE or an open handle of the
+// drive; g_bWritable tells whether it was opened read-write.  A read-only
+// handle is never used for a write: writing after reading closes it and
+// opens the volume afresh for writing.
 
 #include "disk/geometry.h"
 #include "disk/sector_backend.h"
@@ -10,22 +15,56 @@
 
 namespace {
 HANDLE g_hDrive = INVALID_HANDLE_VALUE;
+bool g_bWritable = false;
 
 bool HasHandle()
 {
     return g_hDrive != INVALID_HANDLE_VALUE && g_hDrive != nullptr;
 }
 
-HANDLE OpenVolume()
+HANDLE OpenVolume(DWORD access)
 {
-    return CreateFileA(DrivePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(DrivePath().c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
-bool EnsureVolumeOpen()
+// Writing is refused to a user without write rights on the volume and on a
+// write-protected disk; reading may still be allowed.
+bool IsRefusedForWriting(DWORD error)
 {
-    if (!HasHandle())
-        g_hDrive = OpenVolume();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
+}
+
+// Opens the volume read-write, or read-only when writing is refused, so that
+// a write-protected disk or a user without write rights can still read.  On
+// failure the error is that of the read-write open.
+bool EnsureVolumeOpenForReading()
+{
+    if (HasHandle())
+        return true;
+    g_hDrive = OpenVolume(GENERIC_READ | GENERIC_WRITE);
+    g_bWritable = HasHandle();
+    if (!HasHandle() && IsRefusedForWriting(GetLastError())) {
+        const DWORD refusal = GetLastError();
+        g_hDrive = OpenVolume(GENERIC_READ);
+        if (!HasHandle())
+            SetLastError(refusal);
+    }
+    if (!HasHandle()) {
+        g_hDrive = INVALID_HANDLE_VALUE;
+        return false;
+    }
+    return true;
+}
+
+bool EnsureVolumeOpenForWriting()
+{
+    if (HasHandle() && g_bWritable)
+        return true;
+    if (HasHandle())
+        CloseHandle(g_hDrive);
+    g_hDrive = OpenVolume(GENERIC_READ | GENERIC_WRITE);
+    g_bWritable = HasHandle();
     if (!HasHandle()) {
         g_hDrive = INVALID_HANDLE_VALUE;
         return false;
@@ -59,7 +98,7 @@ int ResultOfTransfer(BOOL succeeded, DWORD moved, DWORD asked)
 // first one's offset: 9,216 bytes for a whole track.
 int NtReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
 {
-    if (!EnsureVolumeOpen())
+    if (!EnsureVolumeOpenForReading())
         return 1;
     SeekToSector(cylinder, sector, head);
     const DWORD asked = static_cast<DWORD>(count) * kBytesPerSector;
@@ -70,7 +109,7 @@ int NtReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int 
 
 int NtWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
 {
-    if (!EnsureVolumeOpen())
+    if (!EnsureVolumeOpenForWriting())
         return 1;
     SeekToSector(cylinder, sector, head);
     const DWORD asked = static_cast<DWORD>(count) * kBytesPerSector;
@@ -91,6 +130,7 @@ void NtRelease()
     if (HasHandle())
         CloseHandle(g_hDrive);
     g_hDrive = INVALID_HANDLE_VALUE;
+    g_bWritable = false;
 }
 
 // Closes the volume, then opens it once and closes it again; the outcome of
@@ -98,7 +138,7 @@ void NtRelease()
 void NtReset()
 {
     NtRelease();
-    g_hDrive = OpenVolume();
+    g_hDrive = OpenVolume(GENERIC_READ | GENERIC_WRITE);
     NtRelease();
 }
 }  // namespace

@@ -74,9 +74,9 @@ const std::string& DrivePath()
 std::string ResolveDrivePath(const std::string& commandLineValue)
 {
     if (!commandLineValue.empty())
-        return commandLineValue;
+        return PlatformDrivePath(commandLineValue);
     const char* fromEnvironment = std::getenv("MIRVEL_DRIVE");
     if (fromEnvironment != nullptr && *fromEnvironment != '\0')
-        return fromEnvironment;
+        return PlatformDrivePath(fromEnvironment);
     return DefaultDrivePath();
 }

@@ -1,5 +1,6 @@
 // The system error report on Windows: the system's own text for the calling
-// thread's last-error code, from FormatMessageA.
+// thread's last-error code, from FormatMessageA, followed for the errors a
+// person meets at the drive by what to do about them.
 
 #include "disk/drive_in_use.h"
 #include "disk/ownerless_message.h"
@@ -19,6 +20,30 @@ std::string WithoutTrailingLineBreaks(const char* text)
         trimmed.pop_back();
     return trimmed;
 }
+
+// What a person can do about an error of the drive; empty for other errors.
+std::string AdviceFor(DWORD code)
+{
+    switch (code) {
+    case ERROR_ACCESS_DENIED:
+        return "Reading or writing a whole disk may need administrator rights: start the program "
+               "with \"Run as administrator\".";
+    // The drive is opened without sharing, so a second job on it (another
+    // Mirvel, say) meets a sharing violation, and so does a program that
+    // has files open on the disk.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return DriveInUseText(DrivePath()) +
+               "\nA program with files open on the disk holds it too: close them and try again.";
+    case ERROR_NOT_READY:
+        return "There is no disk in the drive: insert one and try again.";
+    case ERROR_WRITE_PROTECT:
+        return "The disk is write-protected: slide its write-protect tab to close the hole, or "
+               "use another disk.";
+    default:
+        return {};
+    }
+}
 }  // namespace
 
 std::string LastErrorText()
@@ -32,10 +57,9 @@ std::string LastErrorText()
         return {};
     std::string message = WithoutTrailingLineBreaks(text);
     LocalFree(text);
-    // The drive is opened without sharing, so a second job on it (another
-    // Mirvel, say) meets a sharing violation: name the drive and the way out.
-    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
-        message += "\n" + DriveInUseText(DrivePath());
+    const std::string advice = AdviceFor(code);
+    if (!advice.empty())
+        message += "\n" + advice;
     return message;
 }
 

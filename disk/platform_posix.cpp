@@ -21,3 +21,8 @@ const char* DefaultDrivePath()
 {
     return "/dev/fd0";
 }
+
+std::string PlatformDrivePath(const std::string& name)
+{
+    return name;
+}

@@ -34,3 +34,13 @@ const char* DefaultDrivePath()
 {
     return "\\\\.\\A:";
 }
+
+std::string PlatformDrivePath(const std::string& name)
+{
+    const bool isDriveLetter = name.size() == 2 && name[1] == ':' &&
+                               ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    if (!isDriveLetter)
+        return name;
+    const char letter = static_cast<char>(name[0] & ~0x20);  // upper case
+    return std::string("\\\\.\\") + letter + ":";
+}

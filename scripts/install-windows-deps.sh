@@ -1,9 +1,11 @@
 #!/bin/sh
 # Installs, from Debian's archive, what the Windows build and its tests need:
 # the MinGW-w64 cross compilers (the -posix ones, which have std::thread),
-# dpkg-dev for unpacking Debian's bzip2 source, and Wine for both
-# architectures (wine32 needs the i386 architecture).  Run as root on
-# Debian 12.
+# dpkg-dev for unpacking Debian's bzip2 source, rsvg-convert and icotool
+# for making Mirvel.exe's icons from our SVGs, Wine for both architectures
+# (wine32 needs the i386 architecture), and for the dialog's tests a virtual
+# X display and Wine's own fonts (Tahoma, which "MS Shell Dlg" maps to).
+# Run as root on Debian 12.
 #
 # Where the kernel cannot run 32-bit x86 programs (its IA-32 emulation is
 # switched off), the 32-bit half of Wine runs under QEMU's user-mode
@@ -13,8 +15,8 @@
 # spends a minute per program start on address-space reservations.
 set -eu
 
-cross_packages="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix dpkg-dev"
-wine_packages="wine wine64 wine32:i386 wine64-preloader wine32-preloader:i386"
+cross_packages="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix dpkg-dev librsvg2-bin icoutils"
+wine_packages="wine wine64 wine32:i386 wine64-preloader wine32-preloader:i386 fonts-wine xvfb xauth"
 emulator_packages="qemu-user-static"
 wine32_loader=/usr/lib/wine/wine
 binfmt=/proc/sys/fs/binfmt_misc

@@ -10,14 +10,42 @@
 #include "image/image_check.h"
 #include "jobs/write_job.h"
 #include "cli/self_path.h"
+#include "sfx/dialogue.h"
 #include "sfx/sfx_command_line.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 namespace {
+constexpr const char* kQuestionCaption = "Mirvel";
+
+// The write job's context: progress where the dialogue sends it, the job's
+// messages (and the system error reports) through the dialogue, so that
+// they reach the person however the program was started.
+class CSfxJobContext : public CConsoleJobContext {
+public:
+    explicit CSfxJobContext(CSfxDialogue& dialogue)
+        : CConsoleJobContext(dialogue.ProgressStream(), stderr,
+                             !dialogue.UsesBoxes() && IsTerminal(stdout)),
+          m_dialogue(dialogue)
+    {
+    }
+
+    void ShowMessage(const std::string& text, const std::string& caption) override
+    {
+        if (!m_dialogue.UsesBoxes()) {
+            CConsoleJobContext::ShowMessage(text, caption);
+            return;
+        }
+        FinishOutput();
+        m_dialogue.Tell(text, caption);
+    }
+
+private:
+    CSfxDialogue& m_dialogue;
+};
+
 std::string ProgramName(const char* argv0)
 {
     const std::string name =
@@ -25,47 +53,42 @@ std::string ProgramName(const char* argv0)
     return name.empty() ? "SFX.exe" : name;
 }
 
-int Fail(const std::string& caption, const std::string& text, int status = kExitFailed)
+int Fail(CSfxDialogue& dialogue, const std::string& caption, const std::string& text,
+         int status = kExitFailed)
 {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    dialogue.Tell(text, caption);
     return status;
 }
 
-// Asks on the terminal; anything but "y" or "yes" (or no answer) is a no.
-bool UserAgreesToWrite(const std::string& drive)
+bool UserAgreesToWrite(CSfxDialogue& dialogue, const std::string& drive)
 {
-    std::fprintf(stderr,
-                 "This writes the disk image onto the disk in %s, replacing everything "
-                 "on it.\nWrite now? [y/N] ",
-                 drive.c_str());
-    std::fflush(stderr);
-    std::string answer;
-    if (!std::getline(std::cin, answer))
-        return false;
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+    return dialogue.AskYesNo("This writes the disk image onto the disk in " + drive +
+                                 ", replacing everything on it.\nWrite now?",
+                             kQuestionCaption);
 }
 
-int Extract(const std::string& programPath, const EmbeddedImage& image, const std::string& rawPath)
+int Extract(CSfxDialogue& dialogue, const std::string& programPath, const EmbeddedImage& image,
+            const std::string& rawPath)
 {
     std::string error;
     bool longerThanADisk = false;
     if (!ExtractEmbeddedImage(programPath, image, rawPath, longerThanADisk, error))
-        return Fail("Unable to extract", error);
+        return Fail(dialogue, "Unable to extract", error);
     if (longerThanADisk)
-        std::fprintf(stderr, "%s: %s\n", kWarningCaption, kLongerThanADiskText);
-    std::fprintf(stderr, "Done: The disk image is unpacked into %s.\n", rawPath.c_str());
+        dialogue.Tell(kLongerThanADiskText, kWarningCaption);
+    dialogue.Tell("The disk image is unpacked into " + rawPath + ".", "Done");
     return kExitDone;
 }
 
 // The program itself is handed to the write job, which recognises a
 // self-extracting image by its trailer and unpacks and writes the disk it
 // carries, as it would for any packed image.
-int WriteToDrive(const std::string& programPath, const SfxCommand& command)
+int WriteToDrive(CSfxDialogue& dialogue, const std::string& programPath, const SfxCommand& command)
 {
     const std::string drive = ResolveDrivePath(command.drive);
-    if (!command.assumeYes && !UserAgreesToWrite(drive))
-        return Fail("Not written", "Nothing was written to " + drive + ".");
-    CConsoleJobContext context(stdout, stderr, IsTerminal(stdout));
+    if (!command.assumeYes && !UserAgreesToWrite(dialogue, drive))
+        return Fail(dialogue, "Not written", "Nothing was written to " + drive + ".");
+    CSfxJobContext context(dialogue);
     context.m_strOpenPath = programPath;
     SetDrivePath(drive);
     return ExitStatusOf(RunOnWorker(context, RunWriteJob));
@@ -90,15 +113,16 @@ int main(int argc, char** argv)
         std::fputs(SfxVersionText(ProgramName(argv0)).c_str(), stdout);
         return kExitDone;
     }
+    const std::unique_ptr<CSfxDialogue> dialogue = MakeDialogueForStart();
     const std::string programPath = OwnProgramPath(argv0);
     EmbeddedImage image;
     std::string error;
     if (!LocateEmbeddedImage(programPath, image, error))
-        return Fail("No disk image",
+        return Fail(*dialogue, "No disk image",
                     error + "\nThis is the module Mirvel puts at the front of a self-extracting "
                             "image; run such an image instead.",
                     kExitUsage);
     if (parsed.command.action == SfxAction::Extract)
-        return Extract(programPath, image, parsed.command.extractPath);
-    return WriteToDrive(programPath, parsed.command);
+        return Extract(*dialogue, programPath, image, parsed.command.extractPath);
+    return WriteToDrive(*dialogue, programPath, parsed.command);
 }

@@ -1,0 +1,312 @@
+// Construction, messages and data exchange of the main dialog.
+#include "app/win32/diskimage_dlg.h"
+
+#include "app/win32/file_dialog.h"
+#include "app/win32/homepage.h"
+#include "jobs/control_ids.h"
+#include "resource_ids.h"
+
+#include <commctrl.h>
+
+namespace {
+// The dialog's own messages: a task to run now (sent, lParam points at a
+// std::function that the sender keeps), and a task to run later (posted,
+// lParam owns a heap-allocated std::function).
+constexpr UINT kRunTaskNow = WM_APP + 1;
+constexpr UINT kRunTaskLater = WM_APP + 2;
+
+constexpr const char* kStartTip = "Start/Stop Making Image from Floppy";
+constexpr const char* kWriteTip = "Start/Stop Writing Selected Image to Floppy";
+
+std::string StartDirectory()
+{
+    char buffer[MAX_PATH] = {};
+    const DWORD length = GetCurrentDirectoryA(MAX_PATH, buffer);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    return buffer;
+}
+
+std::string ItemText(HWND dialog, int controlId)
+{
+    HWND control = GetDlgItem(dialog, controlId);
+    const int length = GetWindowTextLengthA(control);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(control, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+}  // namespace
+
+CDiskImageDlg::CDiskImageDlg() : m_commands(*this)
+{
+    m_strStartDir = StartDirectory();
+    m_hIcon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MIRVEL),
+                                            IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                            GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+}
+
+CDiskImageDlg::~CDiskImageDlg()
+{
+    if (m_hIcon)
+        DestroyIcon(m_hIcon);
+}
+
+INT_PTR CDiskImageDlg::DoModal()
+{
+    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MIRVEL_DIALOG), nullptr,
+                           DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK CDiskImageDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CDiskImageDlg* self = nullptr;
+    if (message == WM_INITDIALOG) {
+        self = reinterpret_cast<CDiskImageDlg*>(lParam);
+        SetWindowLongPtrA(window, DWLP_USER, lParam);
+        self->m_hWnd = window;
+    } else {
+        self = reinterpret_cast<CDiskImageDlg*>(GetWindowLongPtrA(window, DWLP_USER));
+    }
+    if (self == nullptr)
+        return FALSE;
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+INT_PTR CDiskImageDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT reflected = 0;
+    if (ReflectToControl(message, wParam, lParam, reflected)) {
+        SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, reflected);
+        return TRUE;
+    }
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog();
+    case kRunTaskNow:
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return TRUE;
+    case kRunTaskLater: {
+        std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
+        (*task)();
+        return TRUE;
+    }
+    case WM_COMMAND:
+        return OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+    case WM_PAINT:
+        return OnPaintIconic() ? TRUE : FALSE;
+    case WM_QUERYDRAGICON:
+        return reinterpret_cast<INT_PTR>(m_hIcon);
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CDiskImageDlg::OnInitDialog()
+{
+    m_progress.Attach(GetDlgItem(m_hWnd, kIdProgress));
+    m_btnStart.Attach(GetDlgItem(m_hWnd, kIdStart));
+    m_btnWrite.Attach(GetDlgItem(m_hWnd, kIdWrite));
+    m_btnHomepage.Attach(GetDlgItem(m_hWnd, kIdHomepage));
+    m_commands.UpdateData(false);
+    SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    ConfigureButtons();
+    ShowWindow(GetDlgItem(m_hWnd, kIdCompressed), SW_HIDE);
+    return TRUE;  // the focus goes to the first tab stop, the Read group's Browse
+}
+
+void CDiskImageDlg::ConfigureButtons()
+{
+    for (auto [button, tip] : {std::pair{&m_btnStart, kStartTip}, std::pair{&m_btnWrite, kWriteTip}}) {
+        button->LoadIconPair(IDI_TICK, IB_OUT_GRAY);
+        button->ShiftStateColor(IB_COLOR_BK_HOT, 0, true);
+        button->SetHoverBorder(false, true);
+        button->UseBalloonTips();
+        button->SetTipText(tip, true);
+    }
+    m_btnHomepage.LoadIconPair(IDI_GLOBE, 0);
+    m_btnHomepage.ShiftStateColor(IB_COLOR_BK_HOT, 50, true);
+    m_btnHomepage.SetHoverBorder(true, true);
+    m_btnHomepage.SetLinkUrl(HomepageUrl().c_str());
+    m_btnHomepage.SetUrlFailureHandler(
+        [this](const std::string& url, DWORD error) { ShowHomepageFailure(url, error); });
+}
+
+// True when the command was handled here.
+bool CDiskImageDlg::OnCommand(WORD controlId, WORD notification)
+{
+    if (notification != BN_CLICKED)
+        return false;
+    switch (controlId) {
+    case kIdBrowseOpen:
+        m_commands.OnBrowseOpen();
+        return true;
+    case kIdBrowseSave:
+        m_commands.OnBrowseSave();
+        return true;
+    case kIdStart:
+        m_commands.OnStart();
+        return true;
+    case kIdWrite:
+        m_commands.OnWrite();
+        return true;
+    case IDOK:
+        m_commands.UpdateData(true);
+        OnClose(IDOK);
+        return true;
+    case IDCANCEL:
+        OnClose(IDCANCEL);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Done, Escape, the close box and the system menu's Close: at once when no
+// job lives, else once its worker has ended.
+void CDiskImageDlg::OnClose(int result)
+{
+    if (m_commands.RequestClose(result))
+        EndDialog(result);
+}
+
+// While minimised the dialog shows its icon in the middle of its client area.
+bool CDiskImageDlg::OnPaintIconic()
+{
+    if (!IsIconic(m_hWnd))
+        return false;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_hWnd, &paint);
+    SendMessageA(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc, x, y, m_hIcon);
+    EndPaint(m_hWnd, &paint);
+    return true;
+}
+
+void CDiskImageDlg::ShowHomepageFailure(const std::string& url, DWORD error)
+{
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, LANG_USER_DEFAULT, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string reason = text != nullptr ? text : "";
+    if (text != nullptr)
+        LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    ShowMessage("The home page could not be opened" + (reason.empty() ? "" : ": " + reason) +
+                    "\nIts address is " + url,
+                "Homepage");
+}
+
+// --- Hand-over to the dialog's thread.
+
+void CDiskImageDlg::OnDialogThread(const std::function<void()>& task)
+{
+    if (GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId())
+        task();
+    else
+        SendMessageA(m_hWnd, kRunTaskNow, 0, reinterpret_cast<LPARAM>(&task));
+}
+
+void CDiskImageDlg::PostToDialogThread(std::function<void()> task)
+{
+    auto* posted = new std::function<void()>(std::move(task));
+    if (!PostMessageA(m_hWnd, kRunTaskLater, 0, reinterpret_cast<LPARAM>(posted)))
+        delete posted;
+}
+
+// --- Job context.
+
+void CDiskImageDlg::SetStatus(const std::string& text)
+{
+    OnDialogThread([this, &text] { m_commands.SetStatusText(text); });
+}
+
+void CDiskImageDlg::SetTitle(const std::string& text)
+{
+    OnDialogThread([this, &text] { SetWindowTextA(m_hWnd, text.c_str()); });
+}
+
+void CDiskImageDlg::SetProgressRange(int low, int high)
+{
+    OnDialogThread([this, low, high] {
+        SendMessageA(m_progress.Handle(), PBM_SETRANGE, 0, MAKELPARAM(low, high));
+    });
+}
+
+void CDiskImageDlg::SetProgressPos(int position)
+{
+    OnDialogThread([this, position] { SendMessageA(m_progress.Handle(), PBM_SETPOS, position, 0); });
+}
+
+void CDiskImageDlg::SetBusy(bool on)
+{
+    OnDialogThread([this, on] { m_progress.SetIndeterminate(on ? 1 : 0); });
+}
+
+void CDiskImageDlg::ShowMessage(const std::string& text, const std::string& caption)
+{
+    OnDialogThread([this, &text, &caption] { MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_OK); });
+}
+
+void CDiskImageDlg::EnableControl(int controlId, bool on)
+{
+    OnDialogThread([this, controlId, on] {
+        if (HWND control = GetDlgItem(m_hWnd, controlId))
+            EnableWindow(control, on ? TRUE : FALSE);
+    });
+}
+
+void CDiskImageDlg::SetJobButton(JobKind kind, JobButtonState state)
+{
+    OnDialogThread([this, kind, state] {
+        CImageButton& button = kind == JobKind::Read ? m_btnStart : m_btnWrite;
+        const bool busy = state == JobButtonState::Busy;
+        SetWindowTextA(button.Handle(), busy ? kBusyCaption : IdleCaption(kind));
+        button.LoadIconPair(busy ? IDI_CROSS : IDI_TICK, IB_OUT_GRAY);
+    });
+}
+
+// --- The windows' side of the shared logic (dialog thread only).
+
+FileChoice CDiskImageDlg::RunFileDialog(const FileChoiceRequest& request)
+{
+    return AskForFile(m_hWnd, request);
+}
+
+DialogControlValues CDiskImageDlg::ReadControlValues() const
+{
+    DialogControlValues values;
+    values.savePath = ItemText(m_hWnd, kIdSavePath);
+    values.openPath = ItemText(m_hWnd, kIdOpenPath);
+    values.compressed = IsDlgButtonChecked(m_hWnd, kIdCompressed) == BST_CHECKED;
+    values.status = ItemText(m_hWnd, kIdStatus);
+    return values;
+}
+
+void CDiskImageDlg::ShowControlValues(const DialogControlValues& values)
+{
+    SetDlgItemTextA(m_hWnd, kIdSavePath, values.savePath.c_str());
+    SetDlgItemTextA(m_hWnd, kIdOpenPath, values.openPath.c_str());
+    CheckDlgButton(m_hWnd, kIdCompressed, values.compressed ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemTextA(m_hWnd, kIdStatus, values.status.c_str());
+}
+
+// WM_NEXTDLGCTL moves the focus the dialog manager's way, default-button
+// emphasis included.
+void CDiskImageDlg::FocusControl(int controlId)
+{
+    if (HWND control = GetDlgItem(m_hWnd, controlId))
+        SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+}
+
+void CDiskImageDlg::EndDialog(int result)
+{
+    ::EndDialog(m_hWnd, result);
+}

@@ -1,0 +1,70 @@
+// The main dialog on Win32: dialog 102 of the program's resources, run
+// modally, hosting the shared dialog logic (CDialogCommands) and serving as
+// the jobs' context.
+//
+// Every job-context operation may come from a job's worker thread: it is
+// handed to the dialog's thread by a blocking SendMessage of the dialog's
+// own message, so it has taken effect when it returns.  The dialog never
+// closes while a job's worker lives: a close asks the job to stop and
+// happens once its worker has ended.
+#pragma once
+
+#include "app/dialog_commands.h"
+#include "app/dialog_host.h"
+#include "controls/win32/image_button.h"
+#include "controls/win32/shaded_progress_ctrl.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+class CDiskImageDlg : public CDialogHost {
+public:
+    // Records the current directory as the start directory.
+    CDiskImageDlg();
+    ~CDiskImageDlg() override;
+
+    // Runs the dialog modally, without a parent; returns IDOK or IDCANCEL
+    // (or -1 when it could not be created).
+    INT_PTR DoModal();
+
+    // Job context.
+    void SetStatus(const std::string& text) override;
+    void SetTitle(const std::string& text) override;
+    void SetProgressRange(int low, int high) override;
+    void SetProgressPos(int position) override;
+    void SetBusy(bool on) override;
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+    void EnableControl(int controlId, bool on) override;
+    void SetJobButton(JobKind kind, JobButtonState state) override;
+
+    // The windows' side of the shared logic.
+    FileChoice RunFileDialog(const FileChoiceRequest& request) override;
+    DialogControlValues ReadControlValues() const override;
+    void ShowControlValues(const DialogControlValues& values) override;
+    void FocusControl(int controlId) override;
+    void PostToDialogThread(std::function<void()> task) override;
+    void EndDialog(int result) override;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL OnInitDialog();
+    void ConfigureButtons();
+    bool OnCommand(WORD controlId, WORD notification);
+    void OnClose(int result);
+    bool OnPaintIconic();
+    void ShowHomepageFailure(const std::string& url, DWORD error);
+
+    // Runs task on the dialog's thread and returns once it has run.
+    void OnDialogThread(const std::function<void()>& task);
+
+    HWND m_hWnd = nullptr;
+    HICON m_hIcon = nullptr;
+    CImageButton m_btnStart;
+    CImageButton m_btnWrite;
+    CImageButton m_btnHomepage;
+    CShadedProgressCtrl m_progress;
+    CDialogCommands m_commands;
+};

@@ -1,0 +1,812 @@
+// Drives Mirvel.exe (or its test build) as a person would, from a second
+// Win32 program in the same Wine prefix: it starts the program, finds the
+// dialog by its caption, reads texts, states and pixels, presses buttons
+// and answers the file dialogs and message boxes.  Each scenario prints one
+// "FAIL: ..." line per failed check and ends with status 1 when any failed.
+//
+//   idle PROGRAM                      the dialog as it opens; empty paths
+//   kinds PROGRAM                     Browse's file kinds, cancel, focus
+//   read PROGRAM IMAGE...             reads the drive into each image
+//   write PROGRAM IMAGE               writes the image onto the drive
+//   read-error PROGRAM IMAGE CODE     a read that fails with system error CODE
+//   cancel PROGRAM IMAGE SECTORS GO   Cancel while the drive stalls
+//   close PROGRAM IMAGE SECTORS GO    the close box while the drive stalls
+//   hold PROGRAM IMAGE SECTORS GO     stall, then wait for GO (screenshots)
+//   sfx-yes PROGRAM / sfx-no PROGRAM  a self-extracting image started as
+//                                     Explorer starts it, answered Yes / No
+//
+// In the stall scenarios the drive delivers SECTORS sectors and then waits
+// until the driver creates the file GO.  PROGRAM and IMAGE are relative to
+// the current directory, which the program inherits.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+int g_failures = 0;
+DWORD g_timeoutMs = 120000;  // 32-bit Wine may run under an emulated CPU
+
+void Fail(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::printf("FAIL: ");
+    std::vprintf(format, arguments);
+    std::printf("\n");
+    std::fflush(stdout);
+    va_end(arguments);
+    ++g_failures;
+}
+
+void Note(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = g_timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (condition())
+            return true;
+        if (GetTickCount64() >= deadline)
+            return false;
+        Sleep(50);
+    }
+}
+
+// A window's text, asked with a timeout so that a hung program cannot hang
+// the driver.
+std::string TextOf(HWND window)
+{
+    char buffer[2048] = {};
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                             SMTO_ABORTIFHUNG, 10000, &copied))
+        return "<no answer>";
+    return std::string(buffer, copied);
+}
+
+LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 10000, &result))
+        return -1;
+    return static_cast<LRESULT>(result);
+}
+
+std::string FullPath(const std::string& name)
+{
+    char buffer[MAX_PATH] = {};
+    GetFullPathNameA(name.c_str(), MAX_PATH, buffer, nullptr);
+    return buffer;
+}
+
+std::string SystemText(DWORD code)
+{
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string result = text != nullptr ? text : "";
+    if (text != nullptr)
+        LocalFree(text);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
+        result.pop_back();
+    return result;
+}
+
+// --- Top-level windows of the program.
+
+struct WindowQuery {
+    DWORD processId;
+    std::string caption;
+    std::function<bool(HWND)> accept;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam)
+{
+    auto* query = reinterpret_cast<WindowQuery*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (owner != query->processId || std::strcmp(className, "#32770") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    if (TextOf(window) != query->caption || (query->accept && !query->accept(window)))
+        return TRUE;
+    query->found = window;
+    return FALSE;
+}
+
+HWND FindDialogWindow(DWORD processId, const std::string& caption,
+                      const std::function<bool(HWND)>& accept = {})
+{
+    WindowQuery query{processId, caption, accept};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
+    return query.found;
+}
+
+// --- The program under test.
+
+class Program {
+public:
+    ~Program()
+    {
+        if (m_process.hProcess != nullptr) {
+            if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) {
+                Fail("the program was still running at the end; ended it");
+                TerminateProcess(m_process.hProcess, 99);
+            }
+            CloseHandle(m_process.hProcess);
+            CloseHandle(m_process.hThread);
+        }
+    }
+
+    bool Start(const std::string& commandLine, DWORD flags = 0)
+    {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        std::string line = commandLine;
+        if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                            &startup, &m_process)) {
+            Fail("cannot start %s (error %lu)", commandLine.c_str(), GetLastError());
+            return false;
+        }
+        return true;
+    }
+
+    DWORD Id() const { return m_process.dwProcessId; }
+
+    bool Running() const { return WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
+
+    // Waits for the program to end; its exit status, or -1 when it did not.
+    long WaitForExit(DWORD timeoutMs = g_timeoutMs)
+    {
+        if (WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0)
+            return -1;
+        DWORD status = 0;
+        GetExitCodeProcess(m_process.hProcess, &status);
+        return static_cast<long>(status);
+    }
+
+private:
+    PROCESS_INFORMATION m_process{};
+};
+
+// --- The template as it is meant to be, in dialog units, template order.
+
+constexpr int kNoId = 0xFFFF;  // -1 as a control number
+enum : int { kBrowseSave = 1000, kSavePath, kCompressed, kBrowseOpen, kOpenPath, kStatus,
+             kProgress = 1007, kStart, kWrite, kHomepage };
+
+struct ExpectedControl {
+    int id;
+    const char* className;
+    const char* text;  // nullptr: not checked
+    int x, y, width, height;
+    DWORD styles;      // bits that must be set
+    bool iconSized;    // a static icon takes its icon's size
+};
+
+const ExpectedControl kTemplate[] = {
+    {kStatus, "Static", "", 1, 175, 318, 10, SS_SUNKEN | WS_GROUP, false},
+    {kNoId, "Static", "", 14, 137, 163, 12, WS_BORDER | WS_GROUP, false},
+    {kNoId, "Static", "Save Image as:", 55, 13, 71, 8, WS_GROUP, false},
+    {kNoId, "Static", "Open Image File:", 54, 80, 78, 8, WS_GROUP, false},
+    {kNoId, "Button", "&Read", 12, 6, 294, 60, BS_GROUPBOX, false},
+    {kBrowseSave, "Button", "&Browse", 245, 22, 50, 15, WS_TABSTOP, false},
+    {kSavePath, "Edit", "", 54, 23, 180, 12, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, false},
+    {kCompressed, "Button", "&Compressed", 53, 38, 56, 8, BS_AUTOCHECKBOX | WS_TABSTOP, false},
+    {kNoId, "Button", "&Write", 12, 72, 294, 60, BS_GROUPBOX, false},
+    {kBrowseOpen, "Button", "&Browse", 246, 90, 50, 15, WS_TABSTOP, false},
+    {kOpenPath, "Edit", "", 54, 91, 180, 12, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, false},
+    {IDOK, "Button", "&Done", 188, 136, 50, 15, BS_DEFPUSHBUTTON | WS_TABSTOP, false},
+    {kProgress, "msctls_progress32", nullptr, 14, 137, 163, 12, WS_BORDER, false},
+    {kStart, "Button", "&Start", 245, 43, 50, 15, BS_OWNERDRAW | WS_TABSTOP, false},
+    {kWrite, "Button", "W&rite", 246, 108, 50, 15, BS_OWNERDRAW | WS_TABSTOP, false},
+    {kNoId, "Static", nullptr, 22, 105, 20, 20, SS_ICON, true},
+    {kNoId, "Static", nullptr, 21, 39, 20, 20, SS_ICON, true},
+    {kNoId, "Static", nullptr, 7, 156, 146, 16, WS_GROUP, false},
+    {kHomepage, "Button", "Homepage", 247, 136, 58, 36, BS_OWNERDRAW | WS_TABSTOP, false},
+};
+
+// Pixels of a rectangle in dialog units, position and size mapped apart as
+// the dialog manager does.
+RECT MapUnits(HWND unitDialog, int x, int y, int width, int height)
+{
+    RECT position{x, y, x, y};
+    RECT size{0, 0, width, height};
+    MapDialogRect(unitDialog, &position);
+    MapDialogRect(unitDialog, &size);
+    return {position.left, position.top, position.left + size.right, position.top + size.bottom};
+}
+
+// The colours of the shaded bar's fill, derived from the system highlight.
+COLORREF LightenBy51(COLORREF color)
+{
+    int channels[3] = {GetRValue(color), GetGValue(color), GetBValue(color)};
+    for (int& channel : channels)
+        if (channel + 51 <= 255)
+            channel += 51;
+    return RGB(channels[0], channels[1], channels[2]);
+}
+
+COLORREF ScreenPixel(HWND window, int x, int y)
+{
+    POINT point{x, y};
+    ClientToScreen(window, &point);
+    HDC screen = GetDC(nullptr);
+    const COLORREF color = GetPixel(screen, point.x, point.y);
+    ReleaseDC(nullptr, screen);
+    return color;
+}
+
+// --- One session with the dialog.
+
+class Session {
+public:
+    bool Open(const std::string& commandLine)
+    {
+        if (!m_program.Start(commandLine))
+            return false;
+        WaitUntil([this] { return (m_dialog = FindDialogWindow(m_program.Id(), "Mirvel")) != nullptr; });
+        if (m_dialog == nullptr) {
+            Fail("no dialog captioned \"Mirvel\" appeared");
+            return false;
+        }
+        // The dialog has run its initialisation once its status line is empty.
+        if (!WaitUntil([this] { return TextOf(Item(kStatus)).empty(); }))
+            Fail("the status line still reads \"%s\" after the start", TextOf(Item(kStatus)).c_str());
+        return true;
+    }
+
+    HWND Dialog() const { return m_dialog; }
+    Program& Process() { return m_program; }
+    HWND Item(int id) const { return GetDlgItem(m_dialog, id); }
+    std::string Text(int id) const { return TextOf(Item(id)); }
+
+    void Press(int id) { PostMessageA(Item(id), BM_CLICK, 0, 0); }
+
+    void ExpectText(int id, const std::string& want, const char* what)
+    {
+        const std::string got = Text(id);
+        if (got != want)
+            Fail("%s reads \"%s\", wanted \"%s\"", what, got.c_str(), want.c_str());
+    }
+
+    void ExpectTitle(const std::string& want)
+    {
+        const std::string got = TextOf(m_dialog);
+        if (got != want)
+            Fail("the title reads \"%s\", wanted \"%s\"", got.c_str(), want.c_str());
+    }
+
+    void ExpectEnabled(std::initializer_list<int> ids, bool enabled)
+    {
+        for (int id : ids)
+            if ((IsWindowEnabled(Item(id)) != FALSE) != enabled)
+                Fail("control %d is %s", id, enabled ? "disabled" : "enabled");
+    }
+
+    int ProgressPosition() { return static_cast<int>(Ask(Item(kProgress), PBM_GETPOS)); }
+
+    HWND FocusedWindow()
+    {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(m_dialog, nullptr), &info);
+        return info.hwndFocus;
+    }
+
+    void ExpectFocus(int id, const char* when)
+    {
+        if (!WaitUntil([&] { return FocusedWindow() == Item(id); }, 5000))
+            Fail("%s the focus is not on control %d", when, id);
+    }
+
+    // A message box of the program with that caption, owned by the dialog
+    // (or by no window when ownerless).
+    HWND WaitForBox(const std::string& caption, bool ownerless = false)
+    {
+        HWND box = nullptr;
+        WaitUntil([&] {
+            box = FindDialogWindow(m_program.Id(), caption, [&](HWND window) {
+                return GetWindow(window, GW_OWNER) == (ownerless ? nullptr : m_dialog);
+            });
+            return box != nullptr;
+        });
+        if (box == nullptr)
+            Fail("no %s box \"%s\" appeared; title \"%s\", status \"%s\"",
+                 ownerless ? "ownerless" : "owned", caption.c_str(), TextOf(m_dialog).c_str(),
+                 Text(kStatus).c_str());
+        return box;
+    }
+
+    static std::string BoxText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
+
+    void ExpectBox(const std::string& caption, const std::string& text, bool ownerless = false)
+    {
+        HWND box = WaitForBox(caption, ownerless);
+        if (box == nullptr)
+            return;
+        if (BoxText(box) != text)
+            Fail("the box \"%s\" says \"%s\", wanted \"%s\"", caption.c_str(), BoxText(box).c_str(),
+                 text.c_str());
+        Dismiss(box);
+    }
+
+    // Presses a button of a box as a person clicks it, and waits until the
+    // box is gone.
+    void Dismiss(HWND box, int button = IDOK)
+    {
+        PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
+        if (!WaitUntil([box] { return !IsWindow(box); }))
+            Fail("the box did not close");
+    }
+
+    // Types path into the file dialog the dialog opened (an empty path
+    // cancels it), after choosing the file type typeIndex unless it is -1.
+    void AnswerFileDialog(const std::string& path, int typeIndex = -1)
+    {
+        HWND fileDialog = nullptr;
+        WaitUntil([&] {
+            fileDialog = FindDialogWindow(m_program.Id(), "Save As", [this](HWND window) {
+                return GetWindow(window, GW_OWNER) == m_dialog && GetDlgItem(window, 0x47C) != nullptr;
+            });
+            return fileDialog != nullptr;
+        });
+        if (fileDialog == nullptr) {
+            Fail("no file dialog appeared");
+            return;
+        }
+        ExpectEnabled({kBrowseSave, kBrowseOpen, kSavePath, kOpenPath}, false);
+        if (path.empty()) {
+            PostMessageA(fileDialog, WM_COMMAND, IDCANCEL, 0);
+        } else {
+            if (typeIndex >= 0) {
+                HWND types = GetDlgItem(fileDialog, 0x470);
+                Ask(types, CB_SETCURSEL, static_cast<WPARAM>(typeIndex));
+                Ask(fileDialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+            }
+            Ask(GetDlgItem(fileDialog, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+            PostMessageA(fileDialog, WM_COMMAND, IDOK, 0);
+        }
+        if (!WaitUntil([fileDialog] { return !IsWindow(fileDialog); }))
+            Fail("the file dialog did not close");
+    }
+
+    void Browse(int button, const std::string& path, int typeIndex = -1)
+    {
+        Press(button);
+        AnswerFileDialog(path, typeIndex);
+        const int edit = button == kBrowseSave ? kSavePath : kOpenPath;
+        WaitUntil([&] { return IsWindowEnabled(Item(button)) != FALSE; }, 10000);
+        ExpectFocus(button, "after Browse");
+        if (typeIndex < 0)
+            ExpectText(edit, path, "the path edit");
+    }
+
+    void ExpectIdle(const char* when)
+    {
+        if (!WaitUntil([this] { return Text(kStart) == "&Start" && Text(kWrite) == "W&rite" &&
+                                       IsWindowEnabled(Item(IDOK)); }))
+            Fail("%s the dialog is not idle: Start \"%s\", Write \"%s\"", when, Text(kStart).c_str(),
+                 Text(kWrite).c_str());
+        ExpectEnabled({kOpenPath, kSavePath, kBrowseOpen, kBrowseSave, kStart, kWrite, IDOK, kCompressed,
+                       kHomepage},
+                      true);
+        if (ProgressPosition() != 0)
+            Fail("%s the progress bar stands at %d", when, ProgressPosition());
+    }
+
+    // "&Done", and the program ends with status 0.
+    void CloseWithDone()
+    {
+        Press(IDOK);
+        const long status = m_program.WaitForExit();
+        if (status != 0)
+            Fail("the program did not end with status 0 after Done (%ld)", status);
+    }
+
+private:
+    Program m_program;
+    HWND m_dialog = nullptr;
+};
+
+// --- Scenarios.
+
+void CheckTemplate(Session& session, HWND unitDialog)
+{
+    HWND child = GetWindow(session.Dialog(), GW_CHILD);
+    for (const ExpectedControl& want : kTemplate) {
+        if (child == nullptr) {
+            Fail("the dialog has fewer controls than its template");
+            return;
+        }
+        const int id = GetDlgCtrlID(child) & 0xFFFF;
+        char className[64] = {};
+        GetClassNameA(child, className, sizeof className);
+        if (id != want.id || lstrcmpiA(className, want.className) != 0)
+            Fail("control %d (%s) where the template has %d (%s)", id, className, want.id, want.className);
+        const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+        if ((style & want.styles) != want.styles)
+            Fail("control %d has style %08lx, lacking %08lx", want.id, style, want.styles);
+        if (want.text != nullptr && TextOf(child) != want.text)
+            Fail("control %d reads \"%s\", wanted \"%s\"", want.id, TextOf(child).c_str(), want.text);
+        RECT got{};
+        GetWindowRect(child, &got);
+        MapWindowPoints(nullptr, session.Dialog(), reinterpret_cast<POINT*>(&got), 2);
+        RECT expected = MapUnits(unitDialog, want.x, want.y, want.width, want.height);
+        if (want.iconSized)
+            expected = {expected.left, expected.top, expected.left + GetSystemMetrics(SM_CXICON),
+                        expected.top + GetSystemMetrics(SM_CYICON)};
+        if (!EqualRect(&got, &expected))
+            Fail("control %d lies at (%ld,%ld)-(%ld,%ld), the template maps to (%ld,%ld)-(%ld,%ld)",
+                 want.id, got.left, got.top, got.right, got.bottom, expected.left, expected.top,
+                 expected.right, expected.bottom);
+        child = GetWindow(child, GW_HWNDNEXT);
+    }
+    if (child != nullptr)
+        Fail("the dialog has more controls than its template");
+
+    RECT client{};
+    GetClientRect(session.Dialog(), &client);
+    const RECT expected = MapUnits(unitDialog, 0, 0, 320, 186);
+    if (client.right != expected.right || client.bottom != expected.bottom)
+        Fail("the client area is %ldx%ld, the template maps to %ldx%ld", client.right, client.bottom,
+             expected.right, expected.bottom);
+    const LONG style = GetWindowLongA(session.Dialog(), GWL_STYLE);
+    if ((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0 || (style & WS_SYSMENU) == 0)
+        Fail("the dialog's style %08lx has a minimise or maximise box or no system menu", style);
+    if ((GetWindowLongA(session.Dialog(), GWL_EXSTYLE) & WS_EX_APPWINDOW) == 0)
+        Fail("the dialog lacks WS_EX_APPWINDOW");
+    if ((GetWindowLongA(session.Item(kProgress), GWL_EXSTYLE) & WS_EX_STATICEDGE) == 0)
+        Fail("the progress bar lacks its static edge");
+}
+
+int Idle(const std::string& program)
+{
+    HWND unitDialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(901), nullptr,
+                                         DefDlgProcA, 0);
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.ExpectTitle("Mirvel");
+    if (unitDialog == nullptr)
+        Fail("cannot create the dialog that maps dialog units");
+    else
+        CheckTemplate(session, unitDialog);
+    session.ExpectFocus(kBrowseSave, "at the start");
+    if (IsWindowVisible(session.Item(kCompressed)))
+        Fail("the Compressed check box is visible");
+    if (Ask(session.Item(kCompressed), BM_GETCHECK) != BST_UNCHECKED)
+        Fail("the Compressed check box is checked at the start");
+    session.ExpectIdle("at the start");
+    if (SendMessageA(session.Dialog(), WM_GETICON, ICON_BIG, 0) == 0)
+        Fail("the dialog has no icon");
+
+    // Start and Write without a path only say so.
+    for (int button : {kStart, kWrite}) {
+        session.Press(button);
+        session.ExpectBox("Error", "Please Select a path first!");
+        session.ExpectIdle("after an empty path");
+    }
+    session.CloseWithDone();
+    return 0;
+}
+
+// The Read group's Browse sets the image kind from the chosen name, a bare
+// name takes the chosen type's extension, and cancelling clears the path.
+int Kinds(const std::string& program)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    struct Case {
+        const char* name;
+        int typeIndex;
+        const char* shown;
+        LRESULT compressed;
+    };
+    const Case cases[] = {
+        {"kind.cim", -1, "kind.cim", BST_CHECKED},
+        {"kind.exe", -1, "kind.exe", BST_CHECKED},
+        {"kind.CIM", -1, "kind.CIM", BST_UNCHECKED},
+        {"typed", 2, "typed.exe", BST_CHECKED},
+        {"kind.img", -1, "kind.img", BST_UNCHECKED},
+    };
+    for (const Case& c : cases) {
+        session.Browse(kBrowseSave, FullPath(c.name), c.typeIndex);
+        session.ExpectText(kSavePath, FullPath(c.shown), "the save path");
+        if (Ask(session.Item(kCompressed), BM_GETCHECK) != c.compressed)
+            Fail("after choosing %s the Compressed check box is %s", c.name,
+                 c.compressed == BST_CHECKED ? "clear" : "checked");
+    }
+    session.Browse(kBrowseSave, "");
+    session.ExpectText(kSavePath, "", "the save path after a cancelled Browse");
+    session.Browse(kBrowseOpen, FullPath("kind.cim"));
+    if (Ask(session.Item(kCompressed), BM_GETCHECK) != BST_UNCHECKED)
+        Fail("the Write group's Browse changed the image kind");
+    session.CloseWithDone();
+    return 0;
+}
+
+int Read(const std::string& program, const std::vector<std::string>& images)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    for (const std::string& image : images) {
+        session.Browse(kBrowseSave, FullPath(image));
+        session.Press(kStart);
+        HWND box = session.WaitForBox("Done");
+        if (box == nullptr)
+            return 1;
+        if (Session::BoxText(box) != "Image creation successful.")
+            Fail("the Done box says \"%s\"", Session::BoxText(box).c_str());
+        session.ExpectTitle("Mirvel");
+        session.ExpectText(kStatus, "Ready ", "the status line");
+        session.Dismiss(box);
+        session.ExpectIdle("after a read");
+    }
+    session.CloseWithDone();
+    return 0;
+}
+
+int Write(const std::string& program, const std::string& image)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.Browse(kBrowseOpen, FullPath(image));
+    session.Press(kWrite);
+    HWND box = session.WaitForBox("Done!");
+    if (box == nullptr)
+        return 1;
+    if (Session::BoxText(box) != "Image Writting Completed")
+        Fail("the Done! box says \"%s\"", Session::BoxText(box).c_str());
+    session.ExpectTitle("Mirvel");
+    session.ExpectText(kStatus, "Ready ", "the status line");
+    session.Dismiss(box);
+    session.ExpectIdle("after a write");
+    session.CloseWithDone();
+    return 0;
+}
+
+// The system's report is an ownerless box; the dialog stays usable while
+// it is up and afterwards.
+int ReadError(const std::string& program, const std::string& image, DWORD code)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.Browse(kBrowseSave, FullPath(image));
+    session.Press(kStart);
+    HWND box = session.WaitForBox("Ooops!!! An Error", true);
+    if (box == nullptr)
+        return 1;
+    const std::string text = Session::BoxText(box);
+    if (text.rfind(SystemText(code), 0) != 0 || SystemText(code).empty())
+        Fail("the error box says \"%s\", wanted the system's text \"%s\"", text.c_str(),
+             SystemText(code).c_str());
+    if (!IsWindowEnabled(session.Dialog()))
+        Fail("the dialog is disabled while the error box is up");
+    session.Dismiss(box);
+    session.ExpectIdle("after the read error");
+    session.Browse(kBrowseSave, "");
+    session.ExpectText(kSavePath, "", "the save path after a cancelled Browse");
+    session.CloseWithDone();
+    return 0;
+}
+
+std::string Percent(const char* format, int a, int b)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// Starts a read on the stalling drive and checks the dialog while the job
+// waits for the drive.
+bool StartStalledRead(Session& session, const std::string& image, int sectors)
+{
+    session.Browse(kBrowseSave, FullPath(image));
+    session.Press(kStart);
+    const int percent = sectors * 100 / 2880;
+    char title[32];
+    std::snprintf(title, sizeof title, "Mirvel %3d%%", percent);
+    const std::string status = Percent("Reading Floppy [%4d KB %3d%%]", sectors / 2, percent);
+    if (!WaitUntil([&] { return session.ProgressPosition() == sectors && TextOf(session.Dialog()) == title &&
+                                session.Text(kStatus) == status; })) {
+        Fail("mid-read the dialog shows title \"%s\", status \"%s\", position %d; wanted \"%s\", \"%s\", %d",
+             TextOf(session.Dialog()).c_str(), session.Text(kStatus).c_str(), session.ProgressPosition(),
+             title, status.c_str(), sectors);
+        return false;
+    }
+    session.ExpectText(kStart, "Cancel", "the Start button");
+    session.ExpectEnabled({kOpenPath, kSavePath, kBrowseOpen, kBrowseSave, kWrite, IDOK}, false);
+    session.ExpectEnabled({kStart, kHomepage}, true);
+
+    // The bar is ours: a filled part in the lightest tone of the highlight,
+    // the rest the button face.
+    RECT bar{};
+    GetClientRect(session.Item(kProgress), &bar);
+    const int extent = static_cast<int>(static_cast<double>(sectors) * bar.right / 2880);
+    const COLORREF fill = LightenBy51(LightenBy51(LightenBy51(GetSysColor(COLOR_HIGHLIGHT))));
+    const COLORREF inside = ScreenPixel(session.Item(kProgress), extent / 2, bar.bottom / 2);
+    const COLORREF beyond = ScreenPixel(session.Item(kProgress), extent + (bar.right - extent) / 2, bar.bottom / 2);
+    if (inside != fill || beyond != GetSysColor(COLOR_BTNFACE))
+        Fail("the progress bar shows %06lx inside and %06lx beyond its filled part; wanted %06lx and %06lx",
+             inside, beyond, fill, GetSysColor(COLOR_BTNFACE));
+    return true;
+}
+
+void Release(const std::string& goFile)
+{
+    HANDLE go = CreateFileA(goFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (go == INVALID_HANDLE_VALUE)
+        Fail("cannot create %s", goFile.c_str());
+    else
+        CloseHandle(go);
+}
+
+int Cancel(const std::string& program, const std::string& image, int sectors, const std::string& goFile)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    if (!StartStalledRead(session, image, sectors)) {
+        Release(goFile);
+        return 1;
+    }
+    // Cancel: the job stops at its next test of the flag, which the drive
+    // holds up; until then the button stays "Cancel" and a further click
+    // starts nothing.
+    session.Press(kStart);
+    Sleep(500);
+    session.Press(kStart);
+    Sleep(500);
+    session.ExpectText(kStart, "Cancel", "the Start button while the job stops");
+    session.ExpectEnabled({kBrowseSave, IDOK}, false);
+    Release(goFile);
+    HWND box = session.WaitForBox("Alert!");
+    if (box == nullptr)
+        return 1;
+    if (Session::BoxText(box) != "Operation Cancelled.")
+        Fail("the cancel box says \"%s\"", Session::BoxText(box).c_str());
+    session.ExpectTitle("Mirvel");
+    session.ExpectText(kStatus, "Ready ", "the status line");
+    session.Dismiss(box);
+    session.ExpectIdle("after Cancel");
+    session.CloseWithDone();
+    return 0;
+}
+
+// The close box during a job: the dialog stays until the job has ended,
+// then closes.
+int CloseDuringJob(const std::string& program, const std::string& image, int sectors,
+                   const std::string& goFile)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    if (!StartStalledRead(session, image, sectors)) {
+        Release(goFile);
+        return 1;
+    }
+    PostMessageA(session.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Sleep(1000);
+    if (!IsWindow(session.Dialog()) || !session.Process().Running())
+        Fail("the dialog went away while its job was running");
+    Release(goFile);
+    session.ExpectBox("Alert!", "Operation Cancelled.");
+    const long status = session.Process().WaitForExit();
+    if (status != 0)
+        Fail("the program did not end with status 0 after the job (%ld)", status);
+    return 0;
+}
+
+// Stalls mid-read and waits for GO before going on, for pictures.
+int Hold(const std::string& program, const std::string& image, int sectors, const std::string& goFile)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    StartStalledRead(session, image, sectors);
+    Note("holding");
+    WaitUntil([&] { return GetFileAttributesA(goFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 600000);
+    session.ExpectBox("Done", "Image creation successful.");
+    session.CloseWithDone();
+    return 0;
+}
+
+// A self-extracting image started as Explorer starts a console program:
+// with a console of its own, which nobody reads.
+int SelfExtractor(const std::string& program, bool agree)
+{
+    Program sfx;
+    if (!sfx.Start(program, CREATE_NEW_CONSOLE))
+        return 1;
+    HWND question = nullptr;
+    WaitUntil([&] {
+        question = FindDialogWindow(sfx.Id(), "Mirvel", [](HWND window) { return GetWindow(window, GW_OWNER) == nullptr; });
+        return question != nullptr;
+    });
+    if (question == nullptr) {
+        Fail("the self-extracting image asked nothing in a box");
+        return 1;
+    }
+    if (Session::BoxText(question).find("Write now?") == std::string::npos)
+        Fail("the question says \"%s\"", Session::BoxText(question).c_str());
+    PostMessageA(GetDlgItem(question, agree ? IDYES : IDNO), BM_CLICK, 0, 0);
+    const char* caption = agree ? "Done!" : "Not written";
+    HWND result = nullptr;
+    WaitUntil([&] { return (result = FindDialogWindow(sfx.Id(), caption)) != nullptr; });
+    if (result == nullptr) {
+        Fail("no box \"%s\" after the answer", caption);
+        return 1;
+    }
+    const std::string text = Session::BoxText(result);
+    if (agree ? text != "Image Writting Completed" : text.find("Nothing was written") != 0)
+        Fail("the box \"%s\" says \"%s\"", caption, text.c_str());
+    PostMessageA(GetDlgItem(result, IDOK), BM_CLICK, 0, 0);
+    const long status = sfx.WaitForExit();
+    if (status != (agree ? 0 : 1))
+        Fail("the self-extracting image ended with status %ld", status);
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: mirvel-dialog-driver SCENARIO PROGRAM [ARGUMENTS]\n");
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    if (const char* timeout = std::getenv("MIRVEL_DRIVER_TIMEOUT"))
+        g_timeoutMs = static_cast<DWORD>(std::strtoul(timeout, nullptr, 10)) * 1000;
+    const std::string scenario = argv[1];
+    const std::string program = argv[2];
+    int status = 2;
+    if (scenario == "idle" && argc == 3)
+        status = Idle(program);
+    else if (scenario == "kinds" && argc == 3)
+        status = Kinds(program);
+    else if (scenario == "read" && argc >= 4)
+        status = Read(program, std::vector<std::string>(argv + 3, argv + argc));
+    else if (scenario == "write" && argc == 4)
+        status = Write(program, argv[3]);
+    else if (scenario == "read-error" && argc == 5)
+        status = ReadError(program, argv[3], static_cast<DWORD>(std::strtoul(argv[4], nullptr, 0)));
+    else if ((scenario == "cancel" || scenario == "close" || scenario == "hold") && argc == 6) {
+        const int sectors = std::atoi(argv[4]);
+        if (scenario == "cancel")
+            status = Cancel(program, argv[3], sectors, argv[5]);
+        else if (scenario == "close")
+            status = CloseDuringJob(program, argv[3], sectors, argv[5]);
+        else
+            status = Hold(program, argv[3], sectors, argv[5]);
+    } else if ((scenario == "sfx-yes" || scenario == "sfx-no") && argc == 3)
+        status = SelfExtractor(program, scenario == "sfx-yes");
+    else
+        return Usage();
+    if (status == 0 && g_failures != 0)
+        status = 1;
+    std::printf("%s: %s\n", scenario.c_str(), status == 0 ? "passed" : "FAILED");
+    return status;
+}
