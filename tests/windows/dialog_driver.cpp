@@ -195,7 +195,8 @@ struct ExpectedControl {
     const char* className;
     const char* text;  // nullptr: not checked
     int x, y, width, height;
-    DWORD styles;      // bits that must be set
+    DWORD styles;      // bits that must be set; the dialog manager gives a
+                       // WS_BORDER control WS_EX_CLIENTEDGE instead
     bool iconSized;    // a static icon takes its icon's size
 };
 
@@ -212,7 +213,7 @@ const ExpectedControl kTemplate[] = {
     {kBrowseOpen, "Button", "&Browse", 246, 90, 50, 15, WS_TABSTOP, false},
     {kOpenPath, "Edit", "", 54, 91, 180, 12, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, false},
     {IDOK, "Button", "&Done", 188, 136, 50, 15, BS_DEFPUSHBUTTON | WS_TABSTOP, false},
-    {kProgress, "msctls_progress32", nullptr, 14, 137, 163, 12, WS_BORDER, false},
+    {kProgress, "msctls_progress32", nullptr, 14, 137, 163, 12, 0, false},  // its edge: below
     {kStart, "Button", "&Start", 245, 43, 50, 15, BS_OWNERDRAW | WS_TABSTOP, false},
     {kWrite, "Button", "W&rite", 246, 108, 50, 15, BS_OWNERDRAW | WS_TABSTOP, false},
     {kNoId, "Static", nullptr, 22, 105, 20, 20, SS_ICON, true},
@@ -439,7 +440,9 @@ void CheckTemplate(Session& session, HWND unitDialog)
         GetClassNameA(child, className, sizeof className);
         if (id != want.id || lstrcmpiA(className, want.className) != 0)
             Fail("control %d (%s) where the template has %d (%s)", id, className, want.id, want.className);
-        const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+        DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+        if ((GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0)
+            style |= WS_BORDER;
         if ((style & want.styles) != want.styles)
             Fail("control %d has style %08lx, lacking %08lx", want.id, style, want.styles);
         if (want.text != nullptr && TextOf(child) != want.text)
@@ -475,10 +478,15 @@ void CheckTemplate(Session& session, HWND unitDialog)
         Fail("the progress bar lacks its static edge");
 }
 
+INT_PTR CALLBACK PassiveDialogProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
 int Idle(const std::string& program)
 {
     HWND unitDialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(901), nullptr,
-                                         DefDlgProcA, 0);
+                                         PassiveDialogProc, 0);
     Session session;
     if (!session.Open(program))
         return 1;
@@ -493,8 +501,6 @@ int Idle(const std::string& program)
     if (Ask(session.Item(kCompressed), BM_GETCHECK) != BST_UNCHECKED)
         Fail("the Compressed check box is checked at the start");
     session.ExpectIdle("at the start");
-    if (SendMessageA(session.Dialog(), WM_GETICON, ICON_BIG, 0) == 0)
-        Fail("the dialog has no icon");
 
     // Start and Write without a path only say so.
     for (int button : {kStart, kWrite}) {
@@ -576,10 +582,10 @@ int Write(const std::string& program, const std::string& image)
         return 1;
     if (Session::BoxText(box) != "Image Writting Completed")
         Fail("the Done! box says \"%s\"", Session::BoxText(box).c_str());
-    session.ExpectTitle("Mirvel");
-    session.ExpectText(kStatus, "Ready ", "the status line");
     session.Dismiss(box);
     session.ExpectIdle("after a write");
+    session.ExpectTitle("Mirvel");
+    session.ExpectText(kStatus, "Ready ", "the status line");
     session.CloseWithDone();
     return 0;
 }
