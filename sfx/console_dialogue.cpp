@@ -23,6 +23,8 @@ public:
     }
 
     bool UsesBoxes() const override { return false; }
+
+    std::FILE* ProgressStream() override { return stdout; }
 };
 }  // namespace
 

@@ -5,6 +5,7 @@
 // with message boxes, since nobody reads that console.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ public:
     virtual void Tell(const std::string& text, const std::string& caption) = 0;
     // Whether messages go to boxes rather than to the console.
     virtual bool UsesBoxes() const = 0;
+    // Where the job's progress goes: standard output on a console, nowhere
+    // when nobody reads the console.
+    virtual std::FILE* ProgressStream() = 0;
 };
 
 // The console dialogue, on stdin and stderr.

@@ -1,0 +1,150 @@
+#!/bin/sh
+# Runs Mirvel.exe's dialog under Wine on a virtual X display, as a person
+# would: mirvel-dialog-driver.exe, a second Win32 program in the same
+# prefix, starts the dialog program, finds the dialog by its caption and
+# presses its buttons (tests/windows/dialog_driver.cpp).  This script sets
+# up the drive for each case and checks the files byte for byte.
+#
+# Drive A: is a link named a:: in the prefix's dosdevices that points at a
+# file of this test, or at a FIFO that delivers part of a disk and then waits,
+# so that the dialog can be seen and worked mid-read.  Mirvel-answered.exe is
+# Mirvel.exe with a stand-in file dialog (32-bit Wine's common file dialog
+# hangs now and then under an emulated CPU); the 64-bit run opens the real
+# common file dialog too.
+#
+# Usage: wine_dialog_tests.sh BIN_DIR BITS   (BITS is 32 or 64), with
+# DISPLAY naming an X server (ctest runs it under xvfb-run).
+BIN=${1:?usage: wine_dialog_tests.sh BIN_DIR BITS}
+BITS=${2:?usage: wine_dialog_tests.sh BIN_DIR BITS}
+display=${DISPLAY:?wine_dialog_tests.sh needs an X display}
+# shellcheck source=tests/windows/wine_env.sh
+. "$(dirname "$0")/wine_env.sh"
+export DISPLAY="$display"
+
+for program in Mirvel.exe Mirvel-answered.exe mirvel-dialog-driver.exe SFX.exe; do
+    if [ ! -f "$BIN/$program" ]; then
+        echo "FAIL: $BIN/$program is missing; build it with scripts/build-windows.sh"
+        exit 1
+    fi
+done
+
+work=$(mktemp -d) || exit 1
+dosdevices="$WINEPREFIX/dosdevices"
+feeder=""
+cleanup() {
+    [ -n "$feeder" ] && kill "$feeder" 2>/dev/null
+    remove_drive_links
+    # The dialog's windows belong to this display: the prefix's programs
+    # end with it, so that the headless tests start afresh.
+    wineserver -k 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+cp "$BIN/Mirvel.exe" "$BIN/Mirvel-answered.exe" "$BIN/mirvel-dialog-driver.exe" "$BIN/SFX.exe" .
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+blank() { head -c 1474560 /dev/zero >"$1"; }
+
+# drive FILE: drive A: is FILE of this test.
+drive() {
+    remove_drive_links
+    ln -s "$work/$1" "$dosdevices/a::"
+}
+
+# dialog SCENARIO ARGS...: one scenario of the driver; its own checks print
+# FAIL lines and give a non-zero status.
+dialog() {
+    timeout 600 wine mirvel-dialog-driver.exe "$@" >out 2>err
+    status=$?
+    cat out
+    [ "$status" -eq 0 ] || fail "driver $1 ended with status $status: $(grep -v '^FAIL' out | tail -n 3) $(tail -n 3 err)"
+}
+
+# stalling_drive SECTORS: drive A: delivers the first SECTORS sectors of
+# "drive", then nothing until the file "go" exists, then the rest.  The
+# script holds the FIFO open itself, so that the drive's data outlives the
+# job's opening and closing of it.
+stalling_drive() {
+    rm -f fifo go
+    mkfifo fifo
+    exec 3<>fifo
+    (
+        head -c $(($1 * 512)) drive
+        while [ ! -e go ]; do sleep 0.1; done
+        tail -c +$(($1 * 512 + 1)) drive
+    ) >&3 2>/dev/null &
+    feeder=$!
+    drive fifo
+}
+
+end_stalling_drive() {
+    exec 3>&-
+    kill "$feeder" 2>/dev/null
+    wait "$feeder" 2>/dev/null
+    feeder=""
+}
+
+wineserver -k 2>/dev/null
+head -c 1474560 /dev/urandom >drive
+head -c 20480 drive >short-drive
+# What libbzip2 makes of the drive with the settings of a compressed image.
+{ bzip2 -9 -c drive; printf CIM; } >reference.cim
+
+# The dialog as it opens, and Start and Write without a path.
+dialog idle Mirvel.exe
+
+# Browse: the image kind follows the chosen name; cancelling clears it.
+dialog kinds Mirvel-answered.exe
+
+# Reading drive A: into each kind of image through the buttons.
+drive drive
+dialog read Mirvel-answered.exe a.img a.cim a.exe
+same drive a.img
+same reference.cim a.cim
+cmp -s -n "$(stat -c %s SFX.exe)" SFX.exe a.exe || fail "a.exe does not start with SFX.exe"
+if [ "$BITS" = 64 ]; then
+    # Once through the real common file dialog.
+    dialog read Mirvel.exe real.img
+    same drive real.img
+fi
+
+# Writing each kind back onto a blank drive through the buttons.
+for image in a.img a.cim; do
+    blank written
+    drive written
+    dialog write Mirvel-answered.exe "$image"
+    same drive written
+done
+
+# The self-extracting image, started as Explorer starts it: its question
+# and its result in message boxes.
+blank written
+drive written
+dialog sfx-no a.exe
+blank untouched
+same untouched written
+dialog sfx-yes a.exe
+same drive written
+
+# A drive that ends at sector 40: the system's report in an ownerless box,
+# and the dialog usable afterwards.
+drive short-drive
+dialog read-error Mirvel-answered.exe short.img 38
+
+# Cancel and the close box while the drive holds the job up at a quarter
+# of the disk; the unfinished image is removed.
+for scenario in cancel close; do
+    stalling_drive 720
+    dialog "$scenario" Mirvel-answered.exe stalled.img 720 go
+    end_stalling_drive
+    [ -e stalled.img ] && fail "$scenario left the unfinished stalled.img"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures case(s) failed"
+    exit 1
+fi
+echo "all dialog cases passed ($BITS-bit)"
