@@ -54,10 +54,17 @@ drive() {
     ln -s "$work/$1" "$dosdevices/a::"
 }
 
+# A 64-bit driver starts straight in 64-bit Wine, without the 32-bit
+# loader's detour through the emulated CPU.
+loader=wine
+if [ "$BITS" = 64 ] && [ -x /usr/lib/wine/wine64 ]; then
+    loader=/usr/lib/wine/wine64
+fi
+
 # dialog SCENARIO ARGS...: one scenario of the driver; its own checks print
 # FAIL lines and give a non-zero status.
 dialog() {
-    timeout 600 wine mirvel-dialog-driver.exe "$@" >out 2>err
+    timeout 600 "$loader" mirvel-dialog-driver.exe "$@" >out 2>err
     status=$?
     cat out
     [ "$status" -eq 0 ] || fail "driver $1 ended with status $status: $(grep -v '^FAIL' out | tail -n 3) $(tail -n 3 err)"

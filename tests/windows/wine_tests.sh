@@ -23,7 +23,7 @@ done
 
 work=$(mktemp -d) || exit 1
 dosdevices="$WINEPREFIX/dosdevices"
-trap 'remove_drive_links; rm -rf "$work"' EXIT
+trap 'remove_drive_links; chattr -i "$work/locked-drive" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
 
@@ -121,6 +121,24 @@ stderr_is "Ooops!!! An Error: $not_found"
 link_drive b other-drive
 expect 0 "$CLI" read --drive '\\.\B:' b.img
 same other-drive b.img
+# A drive letter alone names its volume.
+expect 0 "$CLI" read --drive b: b2.img
+same other-drive b2.img
+
+# A drive that may be read but not written (an immutable file, which not
+# even root may open for writing) is still read; a write says that
+# administrator rights may be needed.
+cp drive locked-drive
+if chattr +i locked-drive 2>/dev/null; then
+    link_drive a locked-drive
+    expect 0 "$CLI" read locked.img
+    same drive locked.img
+    expect 1 "$CLI" write a.img
+    stderr_has "administrator rights"
+    chattr -i locked-drive
+else
+    echo "skipped: this file system cannot make a file unwritable (chattr +i)"
+fi
 
 # A drive that ends at sector 40: the sectors before it are kept, and the
 # short transfer is an error, never a sector of stale bytes.
@@ -138,6 +156,13 @@ expect 1 "$CLI" read none.img
 stderr_has "Ooops!!! An Error: $not_found"
 stderr_has "Reading stopped at sector 0 (cylinder 0, head 0, sector 1). No sector was read: none.img is left as it was."
 [ ! -e none.img ] || fail "a read that got no sector left none.img"
+
+# The errors a person meets at the drive come with what to do, after the
+# system's own text.
+expect 0 "$PROBE" show-error 5;   stderr_has "$(system_text 5)"; stderr_has "administrator rights"
+expect 0 "$PROBE" show-error 21;  stderr_has "no disk in the drive"
+expect 0 "$PROBE" show-error 19;  stderr_has "write-protected"
+expect 0 "$PROBE" show-error 32;  stderr_has "in use by another program"
 
 # ShowLastError in a console program prints one line and waits on nothing;
 # a code without a system text shows nothing.
