@@ -179,6 +179,22 @@ const TypeCase kTypes[] = {
 INSTANTIATE_TEST_SUITE_P(Types, AdoptedButtonType, testing::ValuesIn(kTypes),
                          [](const auto& info) { return "style" + std::to_string(info.param.style); });
 
+// The dialog moves the default-button emphasis by restyling: the default
+// push type makes the button default, the plain push type takes it away,
+// other types leave it as it was.
+TEST(ImageButtonDefault, EmphasisFollowsTheDefaultAndPlainPushTypesOnly)
+{
+    FakeButton button;
+    button.AdoptDefaultEmphasis(kButtonTypeDefaultPush);
+    EXPECT_TRUE(button.IsDefaultButton());
+    button.AdoptDefaultEmphasis(kButtonTypeAutoCheckBox);
+    EXPECT_TRUE(button.IsDefaultButton());
+    button.AdoptDefaultEmphasis(0x20 | kButtonTypePush);  // bits above the type do not count
+    EXPECT_FALSE(button.IsDefaultButton());
+    button.AdoptDefaultEmphasis(11);  // owner-drawn
+    EXPECT_FALSE(button.IsDefaultButton());
+}
+
 TEST(ImageButtonCheck, SetCheckedStoresOneForAnyNonZeroInCheckModeOnly)
 {
     FakeButton push;
