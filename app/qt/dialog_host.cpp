@@ -11,8 +11,9 @@
 FileChoice CDiskImageDlg::RunFileDialog(const FileChoiceRequest& request)
 {
     const FileDialogAnswer answer = m_fileDialogRunner(
-        FileDialogRequest{QString::fromStdString(request.filter),
-                          QString::fromStdString(request.defaultExtension), this});
+        FileDialogRequest{.filter = QString::fromStdString(request.filter),
+                          .defaultSuffix = QString::fromStdString(request.defaultExtension),
+                          .owner = this});
     return {answer.path.toStdString(), answer.filterIndex};
 }
 

@@ -13,7 +13,7 @@ struct FileDialogRequest {
     QString defaultSuffix;  // without its dot, e.g. "img"
     QWidget* owner = nullptr;
     bool mustExist = false;  // the open form: only an existing file is accepted
-    QString startDirectory;  // empty: the toolkit's choice
+    QString startDirectory = {};  // empty: the toolkit's choice
 };
 
 struct FileDialogAnswer {

@@ -4,25 +4,18 @@
 # is still in its sector loop when a signal arrives or a second program
 # starts on the same drive.
 # Usage: busy_drive.sh CLI SFX SLOW_DRIVE_LIBRARY
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 usage="usage: busy_drive.sh path/to/mirvel-cli path/to/SFX.exe path/to/libmirvel_slow_drive.so"
 CLI=${1:?$usage}
 SFX=${2:?$usage}
 SLOW=${3:?$usage}
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 CLI=$(absolute "$CLI")
 SFX=$(absolute "$SFX")
 SLOW=$(absolute "$SLOW")
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
-unset MIRVEL_DRIVE
-failures=0
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 has() { grep -qF -- "$2" "$work/$1.err" || fail "$1: stderr lacks '$2'"; }
 lacks() { ! grep -qF -- "$2" "$work/$1.err" || fail "$1: stderr has '$2'"; }
-same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
-absent() { [ ! -e "$1" ] || fail "$1 should not exist"; }
 
 # slow NAME DRIVE MS_PER_SECTOR PROGRAM ARGS...: starts the program in the
 # background with DRIVE slowed down; its output goes to $work/NAME.out and
@@ -160,8 +153,4 @@ same "$work/original" "$work/first.img"
     fail "the second read's image could not be written back"
 same "$work/original" "$work/other.img"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures case(s) failed"
-    exit 1
-fi
-echo "all cases passed"
+finish

@@ -4,35 +4,19 @@
 # outputs that existed before, temporary directories others could change,
 # hostile compressed images, and messages that say what is left.
 # Usage: data_safety.sh CLI SFX SLOW_DRIVE_LIBRARY
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 usage="usage: data_safety.sh path/to/mirvel-cli path/to/SFX.exe path/to/libmirvel_slow_drive.so"
 CLI=${1:?$usage}
 SFX=${2:?$usage}
 SLOW=${3:?$usage}
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 CLI=$(absolute "$CLI")
 SFX=$(absolute "$SFX")
 SLOW=$(absolute "$SLOW")
-work=$(mktemp -d) || exit 1
-trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/tmp"
 export TMPDIR="$work/tmp"
 private="$work/tmp/mirvel-$(id -u)"
-unset MIRVEL_DRIVE
-failures=0
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect STATUS COMMAND...: runs the command, output to $work/out and $work/err.
-expect() {
-    want=$1; shift
-    "$@" >"$work/out" 2>"$work/err"
-    got=$?
-    [ "$got" -eq "$want" ] || fail "exit $got, wanted $want: $*"
-}
-stderr_has() { grep -qF -- "$1" "$work/err" || fail "stderr lacks '$1'"; }
-stderr_lacks() { ! grep -qF -- "$1" "$work/err" || fail "stderr has '$1'"; }
-same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
-absent() { [ ! -e "$1" ] || fail "$1 should not exist"; }
 in_dir() { (cd "$1" && shift && "$@"); }
 blank() { head -c 1474560 /dev/zero >"$work/$1"; }
 # no_leftovers: no job left a file or directory in the private directory.
@@ -249,8 +233,4 @@ blank w
 expect 0 "$CLI" write --drive "$work/w" "$work/d2.bz2"
 same "$work/d2" "$work/w"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures case(s) failed"
-    exit 1
-fi
-echo "all cases passed"
+finish

@@ -2,31 +2,14 @@
 # Runs mirvel-cli and SFX.exe as a user would: one line per case, checking
 # the exit status, the messages and the files (with cmp).
 # Usage: end_to_end.sh CLI SFX
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 CLI=${1:?usage: end_to_end.sh path/to/mirvel-cli path/to/SFX.exe}
 SFX=${2:?usage: end_to_end.sh path/to/mirvel-cli path/to/SFX.exe}
 # Some cases run in other directories: the programs are named absolutely.
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 CLI=$(absolute "$CLI")
 SFX=$(absolute "$SFX")
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
-unset MIRVEL_DRIVE
-failures=0
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect STATUS COMMAND...: runs the command, output to $work/out and $work/err.
-expect() {
-    want=$1; shift
-    "$@" >"$work/out" 2>"$work/err"
-    got=$?
-    [ "$got" -eq "$want" ] || fail "exit $got, wanted $want: $*"
-}
-stderr_has() { grep -qF -- "$1" "$work/err" || fail "stderr lacks '$1'"; }
-stdout_has() { grep -qF -- "$1" "$work/out" || fail "stdout lacks '$1'"; }
-same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
-absent() { [ ! -e "$1" ] || fail "$1 should not exist"; }
 # in_dir DIR COMMAND...: runs the command with DIR as its current directory.
 in_dir() { (cd "$1" && shift && "$@"); }
 # blank NAME: a fresh drive of zeros standing in for an empty disk.
@@ -167,8 +150,4 @@ same "$work/ref.cim" "$work/nostub/disk-1.cim"
 absent "$work/nostub/disk.exe"
 grep -qF "Image creation successful" "$work/err" && fail "a missing stub claimed success"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures case(s) failed"
-    exit 1
-fi
-echo "all cases passed"
+finish

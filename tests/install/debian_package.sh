@@ -5,34 +5,12 @@
 # mirvel-cli from there (its version, a read of a file-backed drive into a
 # raw and a self-extracting image), and removes it again.
 # Usage: debian_package.sh BUILD_DIR VERSION
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 BUILD=${1:?usage: debian_package.sh BUILD_DIR VERSION}
 VERSION=${2:?usage: debian_package.sh BUILD_DIR VERSION}
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
-unset MIRVEL_DRIVE
-failures=0
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {
-    want=$1; shift
-    "$@" >"$work/out" 2>"$work/err"
-    got=$?
-    [ "$got" -eq "$want" ] || fail "exit $got, wanted $want: $* ($(cat "$work/err"))"
-}
-stdout_is() { [ "$(cat "$work/out")" = "$1" ] || fail "stdout is '$(cat "$work/out")', wanted '$1'"; }
-stdout_has() { grep -qF -- "$1" "$work/out" || fail "stdout lacks '$1'"; }
-same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
-absent() { [ ! -e "$1" ] || fail "$1 should not exist"; }
 in_dir() { (cd "$1" && shift && "$@"); }
-finish() {
-    if [ "$failures" -ne 0 ]; then
-        echo "$failures case(s) failed"
-        exit 1
-    fi
-    echo "all cases passed"
-    exit 0
-}
 
 if ! cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"

@@ -5,27 +5,12 @@
 # installed with the programs), a tree moved as a whole, and the desktop
 # files and manual pages through Debian's validators and man.
 # Usage: installed_tree.sh BUILD_DIR VERSION
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 BUILD=${1:?usage: installed_tree.sh BUILD_DIR VERSION}
 VERSION=${2:?usage: installed_tree.sh BUILD_DIR VERSION}
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
-unset MIRVEL_DRIVE
-failures=0
 app_id=org.mirvel.Mirvel
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {
-    want=$1; shift
-    "$@" >"$work/out" 2>"$work/err"
-    got=$?
-    [ "$got" -eq "$want" ] || fail "exit $got, wanted $want: $*"
-}
-stdout_is() { [ "$(cat "$work/out")" = "$1" ] || fail "stdout is '$(cat "$work/out")', wanted '$1'"; }
-stdout_has() { grep -qF -- "$1" "$work/out" || fail "stdout lacks '$1'"; }
-stderr_has() { grep -qF -- "$1" "$work/err" || fail "stderr lacks '$1'"; }
-same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
-absent() { [ ! -e "$1" ] || fail "$1 should not exist"; }
 in_dir() { (cd "$1" && shift && "$@"); }
 # starts_with FILE PREFIX_FILE: FILE begins with the bytes of PREFIX_FILE.
 starts_with() { cmp -s -n "$(wc -c <"$2")" "$1" "$2" || fail "$1 does not begin with $2"; }
@@ -133,8 +118,4 @@ for page in mirvel:--drive mirvel-cli:--version mirvel-sfx:--extract; do
     grep -qF "Mirvel $VERSION" "$work/man.txt" || fail "$name.1 lacks the version"
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures case(s) failed"
-    exit 1
-fi
-echo "all cases passed"
+finish

@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 QString TextOf(QWidget* widget)
@@ -488,6 +489,29 @@ private slots:
             WriteBackAndCompare(m_drive->PathFor(name.toStdString()));
     }
 
+    // A self-extracting read with no stub anywhere: one box, which says where
+    // the disk's data was kept, and the kept image holds the disk.
+    void missingStubGivesOneBoxNamingTheKeptImage()
+    {
+        QDir::setCurrent(QString::fromStdString(m_drive->PathFor("")));
+        const QString kept = QString::fromStdString(m_drive->PathFor("disk.cim"));
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, "disk.exe");
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdStart));
+            QVERIFY(finished.wait(30000));
+            QCOMPARE(m_watcher->messages.size(), 1);
+            const QString box = m_watcher->messages[0];
+            QVERIFY2(box.contains("|Please Download A selfextracting Module form Aurthor website"),
+                     qPrintable(box));
+            QVERIFY2(box.contains("kept as " + kept), qPrintable(box));
+            ExpectIdle(dialog, JobKind::Read);
+        });
+        QVERIFY(!FileExists(m_drive->PathFor("disk.exe")));
+        QVERIFY(NoJobLeftovers());
+        WriteBackAndCompare(kept.toStdString());
+    }
+
     void wholeWriteThroughTheButtons()
     {
         const std::string image = m_drive->PathFor("source.img");
@@ -544,7 +568,7 @@ private slots:
             ExpectIdle(dialog, JobKind::Write);
         });
         QCOMPARE(ReadWholeFile(m_drive->drivePath()), before);
-        QVERIFY(!FileExists(m_drive->PathFor("tmp.$$$")));
+        QVERIFY(NoJobLeftovers());
     }
 
     void cancelInTheMiddleOfARead()
@@ -857,6 +881,14 @@ private:
             QCOMPARE(m_watcher->messages, QStringList{"Done!|Image Writting Completed"});
         });
         QCOMPARE(ReadWholeFile(m_drive->drivePath()), VirtualDrive::Pattern(kBytesPerDisk));
+    }
+
+    // The jobs' private working area (under TMPDIR, the fixture's directory)
+    // holds nothing once they have ended.
+    bool NoJobLeftovers() const
+    {
+        const std::filesystem::path area = m_drive->PathFor("mirvel-" + std::to_string(getuid()));
+        return !std::filesystem::exists(area) || std::filesystem::is_empty(area);
     }
 
     void ExpectIdle(CDiskImageDlg& dialog, JobKind kind)
