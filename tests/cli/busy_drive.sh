@@ -6,6 +6,8 @@
 # Usage: busy_drive.sh CLI SFX SLOW_DRIVE_LIBRARY
 # shellcheck source-path=SCRIPTDIR source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source-path=SCRIPTDIR source=../support/slow_drive.sh
+. "$(dirname "$0")/../support/slow_drive.sh"
 usage="usage: busy_drive.sh path/to/mirvel-cli path/to/SFX.exe path/to/libmirvel_slow_drive.so"
 CLI=${1:?$usage}
 SFX=${2:?$usage}
@@ -16,40 +18,6 @@ SLOW=$(absolute "$SLOW")
 
 has() { grep -qF -- "$2" "$work/$1.err" || fail "$1: stderr lacks '$2'"; }
 lacks() { ! grep -qF -- "$2" "$work/$1.err" || fail "$1: stderr has '$2'"; }
-
-# slow NAME DRIVE MS_PER_SECTOR PROGRAM ARGS...: starts the program in the
-# background with DRIVE slowed down; its output goes to $work/NAME.out and
-# .err, and $work/NAME.started appears once its first transfer has begun.
-# The program's process id is left in $pid.
-slow() {
-    name=$1 drive=$2 ms=$3
-    shift 3
-    rm -f "$work/$name.started"
-    LD_PRELOAD="$SLOW" MIRVEL_SLOW_DRIVE="$drive" MIRVEL_SLOW_DRIVE_MS="$ms" \
-        MIRVEL_SLOW_DRIVE_MARK="$work/$name.started" \
-        "$@" >"$work/$name.out" 2>"$work/$name.err" &
-    pid=$!
-}
-
-# started NAME: waits (up to 30 s) until NAME's first transfer has begun.
-started() {
-    tries=0
-    while [ ! -e "$work/$1.started" ]; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 600 ]; then
-            fail "$1 never reached its drive"
-            return 1
-        fi
-        sleep 0.05
-    done
-}
-
-# finished NAME PID STATUS: waits for the program and checks its exit status.
-finished() {
-    wait "$2"
-    got=$?
-    [ "$got" -eq "$3" ] || fail "$1 gave exit $got, wanted $3"
-}
 
 head -c 1474560 /dev/urandom >"$work/drive"
 cp "$work/drive" "$work/original"

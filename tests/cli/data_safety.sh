@@ -6,6 +6,8 @@
 # Usage: data_safety.sh CLI SFX SLOW_DRIVE_LIBRARY
 # shellcheck source-path=SCRIPTDIR source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source-path=SCRIPTDIR source=../support/slow_drive.sh
+. "$(dirname "$0")/../support/slow_drive.sh"
 usage="usage: data_safety.sh path/to/mirvel-cli path/to/SFX.exe path/to/libmirvel_slow_drive.so"
 CLI=${1:?$usage}
 SFX=${2:?$usage}
@@ -37,32 +39,6 @@ unpacks_to() {
     same "$2" "$work/check"
 }
 
-# slow NAME DRIVE PROGRAM ARGS...: starts the program in the background with
-# DRIVE slowed down to 1 ms a sector; $work/NAME.started appears at its
-# first transfer.  The process id is left in $pid.
-slow() {
-    name=$1 drive=$2
-    shift 2
-    rm -f "$work/$name.started"
-    LD_PRELOAD="$SLOW" MIRVEL_SLOW_DRIVE="$drive" MIRVEL_SLOW_DRIVE_MS=1 \
-        MIRVEL_SLOW_DRIVE_MARK="$work/$name.started" \
-        "$@" >"$work/$name.out" 2>"$work/$name.err" &
-    pid=$!
-}
-started() {
-    tries=0
-    while [ ! -e "$work/$1.started" ]; do
-        tries=$((tries + 1))
-        [ "$tries" -le 600 ] || { fail "$1 never reached its drive"; return 1; }
-        sleep 0.05
-    done
-}
-finished() {
-    wait "$2"
-    got=$?
-    [ "$got" -eq "$3" ] || fail "$1 gave exit $got, wanted $3: $(cat "$work/$1.err")"
-}
-
 blank blank-ref
 head -c 1474560 /dev/urandom >"$work/d1"
 head -c 1474560 /dev/urandom >"$work/d2"
@@ -73,19 +49,19 @@ in_dir "$work/sfx" "$CLI" read --drive "$work/d1" d1.exe >/dev/null 2>&1 || fail
 
 # 1. Two jobs at once each keep to their own disk: two compressed reads of
 # two drives, and a compressed write during a compressed read.
-slow a "$work/d1" "$CLI" read --drive "$work/d1" "$work/a.cim"
+slow a "$work/d1" 1 "$CLI" read --drive "$work/d1" "$work/a.cim"
 a=$pid
 started a
-slow b "$work/d2" "$CLI" read --drive "$work/d2" "$work/b.cim"
+slow b "$work/d2" 1 "$CLI" read --drive "$work/d2" "$work/b.cim"
 finished "read of d1" "$a" 0
 finished "read of d2" "$pid" 0
 unpacks_to "$work/a.cim" "$work/d1"
 unpacks_to "$work/b.cim" "$work/d2"
 blank w
-slow r "$work/d1" "$CLI" read --drive "$work/d1" "$work/r.cim"
+slow r "$work/d1" 1 "$CLI" read --drive "$work/d1" "$work/r.cim"
 r=$pid
 started r
-slow w "$work/w" "$CLI" write --drive "$work/w" "$work/d2.cim"
+slow w "$work/w" 1 "$CLI" write --drive "$work/w" "$work/d2.cim"
 finished "read during a write" "$r" 0
 finished "write during a read" "$pid" 0
 same "$work/d2" "$work/w"
@@ -127,7 +103,7 @@ expect 1 "$CLI" read --drive "$work/short-drive" "$work/backup.img"
 same "$work/short-drive" "$work/backup.img"
 # Ctrl-C leaves the earlier file as it was.
 cp "$work/backup.orig" "$work/backup.img"
-slow c "$work/d1" "$CLI" read --drive "$work/d1" "$work/backup.img"
+slow c "$work/d1" 1 "$CLI" read --drive "$work/d1" "$work/backup.img"
 started c && kill -INT "$pid"
 finished "Ctrl-C" "$pid" 130
 same "$work/backup.orig" "$work/backup.img"

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Shared by the shell tests that run Mirvel's programs as a user would.
 # Sourcing it gives a scratch directory $work (also TMPDIR, removed at exit,
 # even where a case took away its write permission), no MIRVEL_DRIVE from
