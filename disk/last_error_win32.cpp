@@ -5,22 +5,12 @@
 #include "disk/drive_in_use.h"
 #include "disk/ownerless_message.h"
 #include "disk/sector_layer.h"
+#include "disk/system_text_win32.h"
 
 #include <string>
 #include <windows.h>
 
 namespace {
-// The system's texts end in a line break, which a message box does not show
-// and a console line must not repeat.
-std::string WithoutTrailingLineBreaks(const char* text)
-{
-    std::string trimmed(text);
-    while (!trimmed.empty() &&
-           (trimmed.back() == '\r' || trimmed.back() == '\n' || trimmed.back() == ' '))
-        trimmed.pop_back();
-    return trimmed;
-}
-
 // What a person can do about an error of the drive; empty for other errors.
 std::string AdviceFor(DWORD code)
 {
@@ -49,14 +39,9 @@ std::string AdviceFor(DWORD code)
 std::string LastErrorText()
 {
     const DWORD code = GetLastError();
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM,
-        nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    if (length == 0 || text == nullptr)
+    std::string message = SystemErrorText(code);
+    if (message.empty())
         return {};
-    std::string message = WithoutTrailingLineBreaks(text);
-    LocalFree(text);
     const std::string advice = AdviceFor(code);
     if (!advice.empty())
         message += "\n" + advice;

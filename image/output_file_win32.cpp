@@ -1,5 +1,7 @@
 #include "image/output_file.h"
 
+#include "disk/system_text_win32.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -7,20 +9,14 @@
 #include <windows.h>
 
 namespace {
+// The system's text without its closing full stop, as the messages add
+// their own; the code itself when the system has no text.
 std::string SystemText(DWORD code)
 {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM,
-        nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    if (length == 0 || text == nullptr)
-        return "error " + std::to_string(code);
-    std::string message(text);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\r' || message.back() == '\n' ||
-                                message.back() == ' ' || message.back() == '.'))
+    std::string message = SystemErrorText(code);
+    while (!message.empty() && message.back() == '.')
         message.pop_back();
-    return message;
+    return message.empty() ? "error " + std::to_string(code) : message;
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include "app/win32/file_dialog.h"
 #include "app/win32/homepage.h"
+#include "disk/system_text_win32.h"
 #include "jobs/control_ids.h"
 #include "resource_ids.h"
 
@@ -190,15 +191,7 @@ bool CDiskImageDlg::OnPaintIconic()
 
 void CDiskImageDlg::ShowHomepageFailure(const std::string& url, DWORD error)
 {
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, LANG_USER_DEFAULT, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string reason = text != nullptr ? text : "";
-    if (text != nullptr)
-        LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-        reason.pop_back();
+    const std::string reason = SystemErrorText(error);
     ShowMessage("The home page could not be opened" + (reason.empty() ? "" : ": " + reason) +
                     "\nIts address is " + url,
                 "Homepage");
