@@ -1,6 +1,6 @@
 #include "image/embedded_image.h"
 
-#include "image/image_check.h"
+#include "image/disk_unpacker.h"
 #include "image/output_file.h"
 
 #include <cerrno>
@@ -91,19 +91,16 @@ bool ExtractEmbeddedImage(const std::string& programPath, const EmbeddedImage& i
     COutputFile output;
     if (!output.Open(rawPath, error))
         return false;
-    ImageCheck check;
-    check.kind = ImageKind::SelfExtracting;
-    check.streamOffset = image.offset;
-    const UnpackOutcome outcome = UnpackImage(programPath, check, output.Stream());
-    switch (outcome.status) {
+    std::string reason;
+    switch (UnpackDisk(programPath, image.offset, output.Stream(), reason)) {
     case UnpackStatus::Corrupt:
         error = "the disk image inside " + programPath + " is damaged and cannot be unpacked.";
         return false;
     case UnpackStatus::ImageUnreadable:
-        error = "cannot read the disk image: " + outcome.reason + ".";
+        error = "cannot read the disk image: " + reason + ".";
         return false;
     case UnpackStatus::TargetUnwritable:
-        error = "cannot write " + rawPath + ": " + outcome.reason + ".";
+        error = "cannot write " + rawPath + ": " + reason + ".";
         return false;
     case UnpackStatus::UnpackedFirstDisk:
         longerThanADisk = true;
@@ -111,7 +108,6 @@ bool ExtractEmbeddedImage(const std::string& programPath, const EmbeddedImage& i
     case UnpackStatus::Unpacked:
         break;
     }
-    std::string reason;
     if (!output.Commit(reason)) {
         error = "cannot write " + reason + ".";
         return false;

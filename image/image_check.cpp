@@ -2,13 +2,10 @@
 
 #include "disk/geometry.h"
 #include "image/embedded_image.h"
-#include "image/file_decompressor.h"
-
-#include <bzlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace {
 constexpr char kTrailer[] = "CIM";
@@ -34,21 +31,9 @@ bool EndsInTrailer(std::FILE* file, long length)
            std::fread(last, 1, kTrailerSize, file) == kTrailerSize &&
            std::memcmp(last, kTrailer, kTrailerSize) == 0;
 }
-
-UnpackStatus StatusOfCode(int code)
-{
-    switch (code) {
-    case 0:
-        return UnpackStatus::Unpacked;
-    case kDecompressBeyondLimit:
-        return UnpackStatus::UnpackedFirstDisk;
-    default:
-        return UnpackStatus::Corrupt;
-    }
-}
 }  // namespace
 
-ImageCheck CheckImageContent(const std::string& path)
+ImageCheck CheckImageContent(const std::string& path, std::string& reason)
 {
     ImageCheck check;
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -56,7 +41,7 @@ ImageCheck CheckImageContent(const std::string& path)
     if (file != nullptr && std::fseek(file, 0, SEEK_END) == 0)
         length = std::ftell(file);
     if (length < 0) {
-        check.reason = path + ": " + std::strerror(errno != 0 ? errno : EIO);
+        reason = path + ": " + std::strerror(errno != 0 ? errno : EIO);
         if (file != nullptr)
             std::fclose(file);
         return check;
@@ -83,38 +68,4 @@ bool IsPackedImage(ImageKind kind)
 {
     return kind == ImageKind::Compressed || kind == ImageKind::SelfExtracting ||
            kind == ImageKind::PlainBzip2;
-}
-
-UnpackOutcome UnpackImage(const std::string& path, const ImageCheck& check, std::FILE* target)
-{
-    CFileDecompressor decompressor;
-    decompressor.UseTargetStream(target);
-    UnpackOutcome outcome;
-    if (decompressor.OpenSource(path) == 0) {
-        outcome.status = UnpackStatus::ImageUnreadable;
-        outcome.reason = path + ": " + std::strerror(errno != 0 ? errno : EIO);
-        return outcome;
-    }
-    decompressor.SetOutputLimit(kBytesPerDisk);
-    int code;
-    try {
-        decompressor.SetRange(check.streamOffset, 0);
-        code = decompressor.Decompress(nullptr, 0);
-    } catch (const CInvalidSizeError&) {
-        code = BZ_UNEXPECTED_EOF;
-    }
-    decompressor.Close();
-    outcome.status = StatusOfCode(code);
-    if (code == BZ_IO_ERROR) {
-        const int error = decompressor.LastStreamErrno();
-        const std::string text = std::strerror(error != 0 ? error : EIO);
-        if (decompressor.LastStreamFailure() == StreamFailure::Target) {
-            outcome.status = UnpackStatus::TargetUnwritable;
-            outcome.reason = text;
-        } else {
-            outcome.status = UnpackStatus::ImageUnreadable;
-            outcome.reason = path + ": " + text;
-        }
-    }
-    return outcome;
 }

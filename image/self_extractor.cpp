@@ -131,17 +131,17 @@ std::string InstalledStubPath(const std::string& programPath)
     return (program.parent_path() / kStubDirFromPrograms / "SFX.exe").lexically_normal().string();
 }
 
-SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& compressedImagePath,
-                                      const std::string& startDir, const std::string& outputPath,
+SelfExtractorResult MakeSelfExtractor(const StubPlaces& stubs, const std::string& compressedImagePath,
+                                      const std::string& outputPath, std::string& stubUsed,
                                       std::string& failure)
 {
-    std::string stubPath = SelfExtractorStubPath(startDir);
+    std::string stubPath = SelfExtractorStubPath(stubs.startDir);
     errno = 0;
     std::FILE* stub = std::fopen(stubPath.c_str(), "rb");
     // A stub the user placed in the start directory is meant to be used:
     // only its absence lets the installed one stand in.
-    if (stub == nullptr && IsAbsent(errno) && !context.m_strInstalledStub.empty()) {
-        stubPath = context.m_strInstalledStub;
+    if (stub == nullptr && IsAbsent(errno) && !stubs.installed.empty()) {
+        stubPath = stubs.installed;
         errno = 0;
         stub = std::fopen(stubPath.c_str(), "rb");
     }
@@ -177,6 +177,6 @@ SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& c
         failure = "Unable to write the self-extracting image " + reason + ".";
         return SelfExtractorResult::Failed;
     }
-    context.m_strStubUsed = stubPath;
+    stubUsed = stubPath;
     return SelfExtractorResult::Built;
 }

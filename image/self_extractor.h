@@ -7,8 +7,6 @@
 //   [N+1+M, +4)     N+1, unsigned 32-bit, least significant byte first
 #pragma once
 
-#include "jobs/job_context.h"
-
 #include <string>
 
 enum class SelfExtractorResult {
@@ -16,11 +14,6 @@ enum class SelfExtractorResult {
     StubMissing,  // SFX.exe could not be opened; nothing was created
     Failed,       // the program could not be made; nothing was created
 };
-
-// What the user is told when SFX.exe is missing.
-inline constexpr const char* kMissingStubText =
-    "Please Download A selfextracting Module form Aurthor website\n\t\t\t\t\t  \r"
-    "And Place it in same directory as that of Mirvel.exe .";
 
 // Where the stub is looked for first: the start directory joined with
 // "SFX.exe" by the platform's separator.
@@ -30,14 +23,20 @@ std::string SelfExtractorStubPath(const std::string& startDir);
 // file); empty when programPath is.
 std::string InstalledStubPath(const std::string& programPath);
 
+// Where the stub is taken from: SFX.exe in startDir; only when no such
+// file exists, the installed stub (when there is one).
+struct StubPlaces {
+    std::string startDir;
+    std::string installed;  // empty when the program has none
+};
+
 // Builds the self-extracting image at outputPath from a stub and the
-// complete compressed image at compressedImagePath.  The stub is SFX.exe in
-// startDir; only when no such file exists is it context.m_strInstalledStub
-// (when set).  The stub taken is recorded in context.m_strStubUsed.  The
-// program replaces a file at outputPath only once it is complete, and it is
-// made runnable by whoever may read it.  On StubMissing and Failed, a file
-// already at outputPath keeps its content, and on Failed `failure` says why
-// (a sentence naming the file).  Nothing is shown: the caller reports both.
-SelfExtractorResult MakeSelfExtractor(CJobContext& context, const std::string& compressedImagePath,
-                                      const std::string& startDir, const std::string& outputPath,
+// complete compressed image at compressedImagePath.  On Built, stubUsed
+// names the stub taken.  The program replaces a file at outputPath only
+// once it is complete, and it is made runnable by whoever may read it.  On
+// StubMissing and Failed, a file already at outputPath keeps its content,
+// and on Failed `failure` says why (a sentence naming the file).  Nothing
+// is shown: the caller reports both.
+SelfExtractorResult MakeSelfExtractor(const StubPlaces& stubs, const std::string& compressedImagePath,
+                                      const std::string& outputPath, std::string& stubUsed,
                                       std::string& failure);

@@ -2,11 +2,11 @@
 
 #include "disk/geometry.h"
 #include "disk/sector_layer.h"
-#include "image/compressed_image.h"
 #include "jobs/control_ids.h"
 #include "jobs/disk_steps.h"
 #include "jobs/drive_session.h"
 #include "jobs/progress_text.h"
+#include "jobs/write_preparation.h"
 
 #include <cerrno>
 #include <cstdint>

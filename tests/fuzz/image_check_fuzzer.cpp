@@ -4,8 +4,8 @@
 // properties below end the run.
 
 #include "disk/geometry.h"
-#include "image/compressed_image.h"
 #include "image/temp_image.h"
+#include "jobs/write_preparation.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <filesystem>

@@ -1,7 +1,6 @@
 #include "image/embedded_image.h"
 #include "image/self_extractor.h"
 #include "tests/support/bzip2_bytes.h"
-#include "tests/support/recording_context.h"
 #include "tests/support/virtual_drive.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +25,13 @@ protected:
 
     SelfExtractorResult Make(const std::string& output)
     {
-        return MakeSelfExtractor(context, compressed, startDir, output, failure);
+        return MakeSelfExtractor(StubPlaces{startDir, installed}, compressed, output, stubUsed,
+                                 failure);
     }
 
     VirtualDrive dir;
-    RecordingContext context;
+    std::string installed;  // the installed stub's path, when there is one
+    std::string stubUsed;
     std::string failure;
     const std::string startDir = dir.PathFor("start");
     const std::string compressed = dir.PathFor("image.cim");
@@ -114,14 +115,14 @@ TEST_P(StubLookup, TakesTheStartDirectoryFirst)
     if (c.installedExists)
         WriteWholeFile(installedPath, installedStub);
     if (c.installed)
-        context.m_strInstalledStub = installedPath;
+        installed = installedPath;
 
     const SelfExtractorResult result = Make(output);
     const std::string used = c.used;
     if (used.empty()) {
         EXPECT_EQ(result, SelfExtractorResult::StubMissing);
         EXPECT_FALSE(FileExists(output));
-        EXPECT_EQ(context.m_strStubUsed, "");
+        EXPECT_EQ(stubUsed, "");
         return;
     }
     ASSERT_EQ(result, SelfExtractorResult::Built);
@@ -129,7 +130,7 @@ TEST_P(StubLookup, TakesTheStartDirectoryFirst)
     const std::vector<std::uint8_t> program = ReadWholeFile(output);
     ASSERT_GT(program.size(), stub.size());
     EXPECT_TRUE(std::equal(stub.begin(), stub.end(), program.begin()));
-    EXPECT_EQ(context.m_strStubUsed,
+    EXPECT_EQ(stubUsed,
               used == "start" ? SelfExtractorStubPath(startDir) : installedPath);
 }
 
@@ -153,10 +154,10 @@ TEST_F(SelfExtractorTest, UnreadableStubInStartDirectoryIsReportedNotReplaced)
     std::filesystem::create_directory(SelfExtractorStubPath(startDir));
     const std::string installedPath = dir.PathFor("installed-SFX.exe");
     WriteWholeFile(installedPath, {'i'});
-    context.m_strInstalledStub = installedPath;
+    installed = installedPath;
     EXPECT_EQ(Make(output), SelfExtractorResult::Failed);
     EXPECT_FALSE(FileExists(output));
-    EXPECT_EQ(context.m_strStubUsed, "");
+    EXPECT_EQ(stubUsed, "");
     EXPECT_FALSE(failure.empty());
 }
 
@@ -166,9 +167,6 @@ TEST_F(SelfExtractorTest, MissingStubCreatesNothingAndLeavesAnEarlierProgram)
     WriteWholeFile(output, earlier);
     EXPECT_EQ(Make(output), SelfExtractorResult::StubMissing);
     EXPECT_EQ(ReadWholeFile(output), earlier);
-    EXPECT_EQ(std::string(kMissingStubText),
-              "Please Download A selfextracting Module form Aurthor website\n\t\t\t\t\t"
-              "  \rAnd Place it in same directory as that of Mirvel.exe .");
 }
 
 TEST_F(SelfExtractorTest, MissingCompressedImageLeavesAnEarlierProgramAsItWas)

@@ -1,7 +1,7 @@
 #include "disk/geometry.h"
 #include "disk/sector_layer.h"
-#include "image/image_check.h"
 #include "jobs/write_job.h"
+#include "jobs/write_preparation.h"
 #include "tests/support/bzip2_bytes.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/virtual_drive.h"

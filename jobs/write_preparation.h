@@ -1,0 +1,35 @@
+// The write job's first step: the chosen image is checked and, when packed
+// (a compressed image, a self-extracting program, a plain bzip2 stream),
+// unpacked into the job's directory, with the status and busy pattern the
+// user sees meanwhile.
+#pragma once
+
+#include "image/temp_image.h"
+#include "jobs/job_context.h"
+
+#include <string>
+
+// Results of PrepareImageForWrite.
+enum ImageCheckResult : int {
+    kImageUnpackFailed = 0,  // packed, but the stream cannot be unpacked
+    kImageUnpacked = 1,      // packed, unpacked into the job's temporary raw image
+    kImageCannotOpen = 2,    // the file cannot be opened or read
+    kImageTooShort = 3,      // not packed and shorter than a disk
+    kImageRaw = 4,           // not packed and at least as long as a disk
+    kImageNoWorkSpace = 5,   // packed, but the temporary directory cannot take the disk
+};
+
+// The warning shown when an image holds more than a disk.
+inline constexpr const char* kLongerThanADiskText =
+    "The image holds more than one disk: only its first 2880 sectors (1,474,560 bytes) are used.";
+inline constexpr const char* kWarningCaption = "Warning";
+
+// Checks the image at `path` before a write and unpacks a packed one into
+// the job's directory, replacing `path` by the unpacked image's path on
+// kImageUnpacked.  At most one disk is unpacked; a longer image gets a
+// "Warning" message and its first disk.  On kImageNoWorkSpace and
+// kImageCannotOpen, failure holds the system's reason.  Shows "Checking
+// Image", then for a packed image the busy pattern with "Unpacking Image
+// ..." and "Preparing to write...".
+int PrepareImageForWrite(CJobContext& context, std::string& path, CJobTempDir& workDir,
+                         std::string& failure);

@@ -1,0 +1,41 @@
+#!/bin/sh
+# The arrows between the core's folders point one way: each folder includes
+# only from the folders below it, and none includes a toolkit's header.
+#   disk/      (the sector layer)          may use: platform
+#   image/     (image formats)             may use: disk, platform
+#   jobs/      (jobs and their stages)     may use: disk, image, platform
+#   controls/  (toolkit-free painters)     may use: nothing of ours
+#   app/       (toolkit-free dialog logic) may use: controls, jobs, image, disk, platform
+# mirvel/ is the build's own generated header folder, open to all.
+# Usage: layers.sh SOURCE_DIR
+cd "${1:?usage: layers.sh SOURCE_DIR}" || exit 2
+failures=0
+
+# check FOLDER ALLOWED...: every "x/..." include of FOLDER's own files (not
+# those of its host subfolders) names FOLDER itself, mirvel, or an ALLOWED.
+check() {
+    folder=$1; shift
+    allowed="$folder mirvel $*"
+    for file in "$folder"/*.h "$folder"/*.cpp; do
+        [ -e "$file" ] || continue
+        for used in $(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^/"]*\)/.*|\1|p' "$file" | sort -u); do
+            case " $allowed " in
+            *" $used "*) ;;
+            *) echo "FAIL: $file includes from $used/"; failures=$((failures + 1)) ;;
+            esac
+        done
+        if grep -Eq '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file"; then
+            echo "FAIL: $file includes a Qt header"; failures=$((failures + 1))
+        fi
+    done
+}
+
+check platform
+check disk platform
+check image disk platform
+check jobs disk image platform
+check controls
+check app controls jobs image disk platform
+
+[ "$failures" -eq 0 ] || { echo "$failures include(s) point the wrong way"; exit 1; }
+echo "all includes point one way"
