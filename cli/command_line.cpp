@@ -36,9 +36,51 @@ bool ParseAction(const std::string& word, CliAction& action)
         action = CliAction::Read;
     else if (word == "write")
         action = CliAction::Write;
+    else if (word == "files")
+        action = CliAction::Files;
     else
         return false;
     return true;
+}
+// The value of an option given as "--name VALUE" or "--name=VALUE".
+// Returns 0 when the argument is not that option, 1 when the value was
+// taken, -1 when it is missing or empty.
+int TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name,
+              std::string& value)
+{
+    const std::string& argument = arguments[i];
+    if (argument == name) {
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+            return -1;
+        value = arguments[++i];
+        return 1;
+    }
+    if (argument.rfind(name + "=", 0) != 0)
+        return 0;
+    value = argument.substr(name.size() + 1);
+    return value.empty() ? -1 : 1;
+}
+
+bool ParseRetries(const std::string& text, int& retries)
+{
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    retries = std::stoi(text);
+    return retries <= kMaxRetries;
+}
+
+// The options that only some commands take.
+std::string CheckOptionsFit(const CliCommand& command, bool retriesGiven)
+{
+    if (command.rescue && command.action != CliAction::Read)
+        return "--rescue belongs to the read command";
+    if (retriesGiven && !command.rescue)
+        return "--retries needs --rescue";
+    if (!command.map.empty() && !command.rescue && command.action != CliAction::Files)
+        return "--map needs read --rescue or files";
+    if (!command.drive.empty() && command.action == CliAction::Files)
+        return "the files command reads no drive";
+    return {};
 }
 }  // namespace
 
@@ -54,20 +96,25 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
 
     std::vector<std::string> operands;
     bool optionsEnded = false;
+    bool retriesGiven = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             operands.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
-        } else if (argument == "--drive") {
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+        } else if (const int drive = TakeValue(arguments, i, "--drive", command.drive); drive != 0) {
+            if (drive < 0)
                 return Failure("--drive needs a path");
-            command.drive = arguments[++i];
-        } else if (argument.rfind("--drive=", 0) == 0) {
-            command.drive = argument.substr(8);
-            if (command.drive.empty())
-                return Failure("--drive needs a path");
+        } else if (argument == "--rescue") {
+            command.rescue = true;
+        } else if (const int map = TakeValue(arguments, i, "--map", command.map); map != 0) {
+            if (map < 0)
+                return Failure("--map needs a file name");
+        } else if (std::string count; TakeValue(arguments, i, "--retries", count) != 0) {
+            if (!ParseRetries(count, command.retries))
+                return Failure("--retries needs a number from 0 to " + std::to_string(kMaxRetries));
+            retriesGiven = true;
         } else {
             return Failure("unknown option '" + argument + "'");
         }
@@ -79,13 +126,17 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
     if (operands[0].empty())
         return Failure("the IMAGE file name is empty");
     command.image = operands[0];
+    if (const std::string misfit = CheckOptionsFit(command, retriesGiven); !misfit.empty())
+        return Failure(misfit);
     return CliParseResult{true, command, {}};
 }
 
 std::string HelpText()
 {
     return std::string("Usage: mirvel-cli read [--drive PATH] IMAGE\n"
+                       "       mirvel-cli read --rescue [--retries N] [--map MAPFILE] [--drive PATH] IMAGE\n"
                        "       mirvel-cli write [--drive PATH] IMAGE\n"
+                       "       mirvel-cli files [--map MAPFILE] IMAGE\n"
                        "       mirvel-cli --help | --version\n"
                        "\n"
                        "Reads a whole 1.44 MB floppy disk, sector by sector, into an image file,\n"
@@ -96,8 +147,18 @@ std::string HelpText()
                        "                 *.exe a self-extracting program (made from SFX.exe in\n"
                        "                 the current directory, else from the one installed\n"
                        "                 with mirvel-cli), any other name a raw image (.img)\n"
+                       "  read --rescue IMAGE\n"
+                       "                 rescue a damaged disk: read every track, then the\n"
+                       "                 failed tracks sector by sector, then retry the bad\n"
+                       "                 sectors; unreadable sectors are zeros in the image.\n"
+                       "                 A GNU ddrescue map (IMAGE.map) records every sector;\n"
+                       "                 with a map there, only what it does not have is read\n"
+                       "  --retries N    retry passes over the bad sectors (default 3)\n"
+                       "  --map MAPFILE  the map to keep or continue, instead of IMAGE.map\n"
                        "  write IMAGE    write IMAGE onto the disk, replacing all it holds; a\n"
                        "                 raw or compressed image, told apart by its content\n"
+                       "  files IMAGE    list the files on IMAGE (any kind) with sizes and\n"
+                       "                 dates, marking damaged ones when IMAGE.map is there\n"
                        "  --drive PATH   the drive to use: a floppy device or volume, or a\n"
                        "                 regular 1,474,560-byte file standing in for a drive\n"
                        "                 (default: $MIRVEL_DRIVE when set, else ") +
@@ -114,7 +175,8 @@ std::string HelpText()
            "A self-extracting image writes itself onto a disk: run it with --help.\n"
            "\n"
            "Exit status: 0 done, 1 failed, 2 usage error, 3 stopped by a second\n"
-           "Ctrl-C, 130 cancelled.\n";
+           "Ctrl-C, 4 rescued with sectors that could not be read (the image is\n"
+           "whole, those sectors zeros), 130 cancelled.\n";
 }
 
 std::string VersionText()

@@ -4,13 +4,18 @@
 #include <string>
 #include <vector>
 
-enum class CliAction { Help, Version, Read, Write };
+enum class CliAction { Help, Version, Read, Write, Files };
 
 struct CliCommand {
     CliAction action = CliAction::Help;
     std::string drive;  // --drive value; empty when not given
     std::string image;  // IMAGE operand
+    bool rescue = false;  // read --rescue
+    int retries = 3;      // --retries N, with --rescue
+    std::string map;      // --map MAPFILE; empty when not given
 };
+
+inline constexpr int kMaxRetries = 1000;
 
 struct CliParseResult {
     bool ok = false;

@@ -6,13 +6,17 @@
 #include "cli/console_context.h"
 #include "jobs/job_outcome.h"
 
+#include <functional>
+
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitForcedStop = 3;
+// A rescue that made a whole image in which some sectors could not be read.
+inline constexpr int kExitSectorsUnreadable = 4;
 inline constexpr int kExitCancelled = 130;
 
-using ConsoleJob = JobOutcome (*)(CJobContext& context);
+using ConsoleJob = std::function<JobOutcome(CJobContext& context)>;
 
 // Runs the job on a worker thread, as the dialog does, while this thread
 // waits; Ctrl-C reaches the job through the running flag, and the system

@@ -9,6 +9,11 @@
 #include "disk/sector_layer.h"
 #include "image/self_extractor.h"
 #include "jobs/read_job.h"
+#include "jobs/rescue_job.h"
+#include "rescue/disk_image_loader.h"
+#include "rescue/file_listing.h"
+#include "rescue/map_file.h"
+#include "rescue/rescue_report.h"
 #include "jobs/save_kind.h"
 #include "jobs/write_job.h"
 
@@ -37,7 +42,9 @@ int UsageError(const std::string& reason)
     std::fprintf(stderr,
                  "mirvel-cli: %s\n"
                  "Usage: mirvel-cli read [--drive PATH] IMAGE\n"
+                 "       mirvel-cli read --rescue [--retries N] [--map MAPFILE] [--drive PATH] IMAGE\n"
                  "       mirvel-cli write [--drive PATH] IMAGE\n"
+                 "       mirvel-cli files [--map MAPFILE] IMAGE\n"
                  "Try 'mirvel-cli --help' for more information.\n",
                  reason.c_str());
     return kExitUsage;
@@ -51,7 +58,75 @@ void ReportStubUsed(const CJobContext& context)
         std::printf("Self-extracting image made with the stub %s\n", context.m_strStubUsed.c_str());
 }
 
-int RunJob(const CliCommand& command, const char* argv0)
+// The command line as the user gave it, for the rescue map's header.
+std::string CommandLineText(int argc, char** argv)
+{
+    std::string text;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool quote = argument.empty() || argument.find_first_of(" \t'\"") != std::string::npos;
+        text += (i > 0 ? " " : "") + (quote ? "'" + argument + "'" : argument);
+    }
+    return text;
+}
+
+int RescueExitStatus(const RescueResult& result)
+{
+    if (result.outcome == JobOutcome::Succeeded && result.sectorsUnreadable)
+        return kExitSectorsUnreadable;
+    return ExitStatusOf(result.outcome);
+}
+
+int RunRescue(CConsoleJobContext& context, const CliCommand& command, const std::string& commandLine)
+{
+    RescueRequest request;
+    request.mapPath = command.map;
+    request.retries = command.retries;
+    request.commandLine = commandLine;
+    RescueResult result;
+    RunOnWorker(context, [&](CJobContext& jobContext) {
+        result = RunRescueJob(jobContext, request);
+        return result.outcome;
+    });
+    std::fputs(result.report.c_str(), stdout);
+    ReportStubUsed(context);
+    return RescueExitStatus(result);
+}
+
+// Lists the files of an image; a map beside it (or given) marks the damaged.
+int ListFiles(const CliCommand& command)
+{
+    std::vector<std::uint8_t> image;
+    std::string error;
+    if (!LoadDiskImage(command.image, image, error)) {
+        std::fprintf(stderr, "mirvel-cli: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    RescueMap map(static_cast<int>(image.size() / RescueMap::kSectorBytes));
+    const std::string mapPath = command.map.empty() ? command.image + ".map" : command.map;
+    const MapReadResult mapRead = ReadMapFile(mapPath, map, error);
+    if (mapRead != MapReadResult::Read && (mapRead != MapReadResult::Missing || !command.map.empty())) {
+        std::fprintf(stderr, "mirvel-cli: %s\n",
+                     mapRead == MapReadResult::Missing ? ("there is no map " + mapPath).c_str()
+                                                       : error.c_str());
+        return kExitFailed;
+    }
+    std::vector<bool> unreadable(static_cast<std::size_t>(map.Sectors()), false);
+    if (mapRead == MapReadResult::Read)
+        unreadable = UnreadableSectors(map);
+    std::string listing;
+    if (!FileListingText(image, unreadable, listing, error)) {
+        std::fprintf(stderr, "mirvel-cli: %s: %s\n", command.image.c_str(), error.c_str());
+        return kExitFailed;
+    }
+    std::fputs(listing.c_str(), stdout);
+    if (mapRead == MapReadResult::Read)
+        std::printf("Damage from the map %s: %d sectors not rescued\n", mapPath.c_str(),
+                    map.Sectors() - map.Count(SectorState::Finished));
+    return kExitDone;
+}
+
+int RunJob(const CliCommand& command, const char* argv0, const std::string& commandLine)
 {
     CConsoleJobContext context(stdout, stderr, IsTerminal(stdout));
     context.m_strAppName = ProgramName(argv0);
@@ -64,6 +139,8 @@ int RunJob(const CliCommand& command, const char* argv0)
     }
     context.m_strSavePath = command.image;
     ApplySaveExtensionRule(context, command.image);
+    if (command.rescue)
+        return RunRescue(context, command, commandLine);
     const JobOutcome outcome = RunOnWorker(context, RunReadJob);
     ReportStubUsed(context);
     return ExitStatusOf(outcome);
@@ -83,5 +160,7 @@ int main(int argc, char** argv)
         std::fputs(VersionText().c_str(), stdout);
         return kExitDone;
     }
-    return RunJob(parsed.command, argc > 0 ? argv[0] : nullptr);
+    if (parsed.command.action == CliAction::Files)
+        return ListFiles(parsed.command);
+    return RunJob(parsed.command, argc > 0 ? argv[0] : nullptr, CommandLineText(argc, argv));
 }

@@ -272,7 +272,27 @@ void PosixReset()
         CloseDrive();
     }
 }
+
+// A block device is asked past its caches: the floppy driver's buffers are
+// dropped and the sector is read with O_DIRECT.  A regular file standing in
+// for a drive has nothing to go past.
+int PosixReadFromMedium(std::uint8_t* buffer, int cylinder, int sector, int head)
+{
+    if (!EnsureOpenForReading())
+        return 1;
+    if (!IsBlockDevice(g_fd))
+        return PosixReadSectors(buffer, cylinder, sector, head, 1);
+    DropCachedBlocks();
+    std::uint8_t data[kBytesPerSector];
+    const int done = ReadPastTheCache(data, SectorByteOffset(cylinder, head, sector));
+    if (done < kBytesPerSector) {
+        RecordShortTransfer("read", done, cylinder, sector, head, 1);
+        return 1;
+    }
+    std::memcpy(buffer, data, kBytesPerSector);
+    return 0;
+}
 }  // namespace
 
 extern const SectorBackend kPosixBackend = {PosixReadSectors, PosixWriteSectors, PosixFlush,
-                                            PosixReset, CloseDrive};
+                                            PosixReset, CloseDrive, PosixReadFromMedium};

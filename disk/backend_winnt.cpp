@@ -144,4 +144,4 @@ void NtReset()
 }  // namespace
 
 extern const SectorBackend kNtBackend = {NtReadSectors, NtWriteSectors, NtFlush, NtReset,
-                                         NtRelease};
+                                         NtRelease, nullptr};

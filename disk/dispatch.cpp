@@ -28,6 +28,19 @@ int ReadSector(std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t secto
     return g_trackBuffer.Read(Backend(), buffer, cylinder, sector, head);
 }
 
+int ReadSectorRun(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+{
+    return Backend().readSectors(buffer, cylinder, sector, head, count);
+}
+
+int ReadSectorFromMedium(std::uint8_t* buffer, int cylinder, int sector, int head)
+{
+    const SectorBackend& backend = Backend();
+    if (backend.readFromMedium == nullptr)
+        return backend.readSectors(buffer, cylinder, sector, head, 1);
+    return backend.readFromMedium(buffer, cylinder, sector, head);
+}
+
 int WriteSector(const std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t sector,
                 std::uint16_t head)
 {

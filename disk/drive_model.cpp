@@ -118,7 +118,7 @@ void ModelReset()
 void ModelRelease() {}
 
 const SectorBackend kModelBackend = {ModelReadSectors, ModelWriteSectors, ModelFlush, ModelReset,
-                                     ModelRelease};
+                                     ModelRelease, nullptr};
 }  // namespace
 
 DriveTiming DriveTiming::BuiltIn()

@@ -17,6 +17,10 @@ struct SectorBackend {
     int (*flush)();
     void (*reset)();    // release the drive, then probe it
     void (*release)();  // release the drive without probing
+    // Reads one sector from the medium itself, past every cache of the
+    // system between it and the drive, with readSectors' results; nullptr
+    // where the platform reads the volume uncached anyway.
+    int (*readFromMedium)(std::uint8_t* buffer, int cylinder, int sector, int head);
 };
 
 // The backend that g_bWin9x selects on this platform.

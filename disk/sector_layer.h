@@ -22,6 +22,19 @@ extern int g_bWin9x;
 int ReadSector(std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t sector,
                std::uint16_t head);
 
+// Reads `count` consecutive sectors of one track (sector + count - 1 within
+// the track) in one transfer, straight from the drive: nothing read ahead
+// is used or kept.  Returns 0 on success and 1 on failure, with the error
+// left for ShowLastError; after a failure the buffer's content is unknown.
+// For a rescue, which must know whether a whole run of sectors reads.
+int ReadSectorRun(std::uint8_t* buffer, int cylinder, int sector, int head, int count);
+
+// Reads one sector from the medium itself, past the system's caches (on a
+// Linux block device: the floppy driver's buffers dropped, then O_DIRECT),
+// so that a sector tried again is really tried again.  Results as
+// ReadSector's.
+int ReadSectorFromMedium(std::uint8_t* buffer, int cylinder, int sector, int head);
+
 // Writes buffer[0..511] to one sector.  Returns 0 on success, 1 on failure,
 // with the error left for ShowLastError.
 int WriteSector(const std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t sector,

@@ -8,12 +8,15 @@ set -eu
 # dpkg-shlibdeps for the Debian package.  The fourth: QEMU, busybox and the
 # tools that unpack Debian's kernel for the tests against the real drivers.
 # The fifth: clang 14 and its sanitizer and libFuzzer runtimes, for the
-# checked build of scripts/build-checked.sh.
+# checked build of scripts/build-checked.sh.  The sixth: the peers the
+# rescue is tested against (GNU ddrescue and ddrescuelog, mtools,
+# mkfs.fat).
 packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time
           qt6-base-dev qt6-svg-dev fonts-dejavu-core
           scdoc librsvg2-bin desktop-file-utils appstream man-db dpkg-dev
           qemu-system-x86 busybox-static cpio kmod xz-utils
-          clang-14 libclang-rt-14-dev"
+          clang-14 libclang-rt-14-dev
+          gddrescue mtools dosfstools"
 
 missing=""
 for package in $packages; do

@@ -1,0 +1,293 @@
+#include "jobs/rescue_job.h"
+
+#include "disk/disk_format.h"
+#include "disk/sector_layer.h"
+#include "image/compressed_image.h"
+#include "image/temp_image.h"
+#include "jobs/drive_session.h"
+#include "rescue/disk_image_loader.h"
+#include "rescue/map_file.h"
+#include "rescue/rescue_image_file.h"
+#include "rescue/rescue_passes.h"
+#include "rescue/rescue_report.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+constexpr const char* kFileErrorCaption = "File Error";
+constexpr const char* kRescueCaption = "Rescue";
+
+bool Exists(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+bool IsTheDrive(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::equivalent(path, DrivePath(), ignored);
+}
+
+std::string PhaseText(RescuePhase phase, int pass, int retries)
+{
+    switch (phase) {
+    case RescuePhase::Copying:
+        return "track by track";
+    case RescuePhase::Trimming:
+    case RescuePhase::Scraping:
+        return "sector by sector";
+    case RescuePhase::Retrying:
+        return "retry " + std::to_string(pass) + " of " + std::to_string(retries);
+    case RescuePhase::Finished:
+        break;
+    }
+    return "finished";
+}
+
+class RescueJob : public RescueMapListener {
+public:
+    RescueJob(CJobContext& context, const RescueRequest& request)
+        : m_context(context), m_request(request), m_geometry(StandardFormat().geometry),
+          m_map(m_geometry.TotalSectors()),
+          m_image(static_cast<std::size_t>(m_geometry.TotalBytes()), 0),
+          m_dirty(static_cast<std::size_t>(m_geometry.TotalSectors()), false)
+    {
+    }
+
+    RescueResult Run()
+    {
+        DetectPlatform();
+        m_imagePath = m_context.m_strSavePath;
+        m_mapPath = m_request.mapPath.empty() ? m_imagePath + ".map" : m_request.mapPath;
+        m_workingPath = Packed() ? RescueWorkingPath(m_imagePath) : m_imagePath;
+        m_header = MapFileHeader{m_request.commandLine, MapTimeNow()};
+        std::string error;
+        if (!Prepare(error))
+            return Refused(error);
+        m_map.SetListener(this);
+        m_context.SetProgressRange(0, m_map.Sectors());
+        m_context.SetStatus("Reseting Drive.");
+        ResetDrive();
+        const auto start = std::chrono::steady_clock::now();
+        RescuePasses passes(
+            m_geometry, m_map, [this](int n, const std::uint8_t* data) { Put(n, data); },
+            [this] { return Checkpoint(); }, m_context.m_bRunning, m_request.retries);
+        const RescueEnd end = passes.Run();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        m_map.SetListener(nullptr);
+        return Finish(end, seconds);
+    }
+
+    void SectorChanged(int sector, SectorState state) override
+    {
+        if (m_request.listener != nullptr)
+            m_request.listener->SectorChanged(sector, state);
+    }
+
+    void PositionChanged(RescuePhase phase, int pass, int sector) override
+    {
+        if (m_request.listener != nullptr)
+            m_request.listener->PositionChanged(phase, pass, sector);
+        const int rescued = m_map.Count(SectorState::Finished);
+        const int failed = m_map.Count(SectorState::Bad) + m_map.Count(SectorState::NonTrimmed) +
+                           m_map.Count(SectorState::NonScraped);
+        m_context.SetStatus("Rescuing [" + PhaseText(phase, pass, m_request.retries) + ", sector " +
+                            std::to_string(sector) + ", " +
+                            std::to_string(static_cast<long long>(rescued) * RescueMap::kSectorBytes / 1024) +
+                            " KB rescued, " + std::to_string(failed) + " bad]");
+        m_context.SetProgressPos(rescued);
+        m_context.SetTitle("Mirvel " + std::to_string(rescued * 100 / m_map.Sectors()) + "%");
+    }
+
+private:
+    bool Packed() const { return m_context.m_bCompressed != 0; }
+
+    // Reads the map and the image it describes, or makes sure a new rescue
+    // replaces nothing.  Nothing is read from the drive before this.
+    bool Prepare(std::string& error)
+    {
+        for (const std::string& path : {m_imagePath, m_mapPath})
+            if (IsTheDrive(path)) {
+                error = path + " is the drive being read; choose another file";
+                return false;
+            }
+        switch (ReadMapFile(m_mapPath, m_map, error)) {
+        case MapReadResult::Missing:
+            return PrepareNew(error);
+        case MapReadResult::Read:
+            return PrepareResume(error);
+        default:
+            return false;
+        }
+    }
+
+    bool PrepareNew(std::string& error)
+    {
+        for (const std::string& path : {m_imagePath, m_workingPath})
+            if (Exists(path)) {
+                error = path + " already exists and there is no map " + m_mapPath +
+                        " to continue it by; choose another name, or give its map with --map";
+                return false;
+            }
+        return true;
+    }
+
+    bool PrepareResume(std::string& error)
+    {
+        const long long bytes = m_geometry.TotalBytes();
+        if (Packed() && !Exists(m_workingPath)) {
+            if (!Exists(m_imagePath)) {
+                error = "the map " + m_mapPath + " has no image: " + m_imagePath + " is missing";
+                return false;
+            }
+            if (!LoadDiskImage(m_imagePath, m_image, error))
+                return false;
+            if (static_cast<long long>(m_image.size()) != bytes) {
+                error = m_imagePath + " holds " + std::to_string(m_image.size()) +
+                        " bytes, not a disk of " + std::to_string(bytes) + " bytes as its map";
+                return false;
+            }
+            m_dirty.assign(m_dirty.size(), true);
+            if (!m_file.Create(m_workingPath, bytes, error) || !SaveImage(error))
+                return false;
+        } else {
+            if (!Exists(m_workingPath)) {
+                error = "the map " + m_mapPath + " has no image: " + m_workingPath + " is missing";
+                return false;
+            }
+            if (!ReadFileOfSize(m_workingPath, bytes, m_image, error) || !m_file.Open(m_workingPath, error))
+                return false;
+        }
+        m_filesReady = true;
+        return true;
+    }
+
+    void Put(int sector, const std::uint8_t* data)
+    {
+        std::memcpy(m_image.data() + static_cast<std::size_t>(sector) * RescueMap::kSectorBytes, data,
+                    RescueMap::kSectorBytes);
+        m_dirty[static_cast<std::size_t>(sector)] = true;
+    }
+
+    bool SaveImage(std::string& error)
+    {
+        if (!m_file.Save(m_image, m_dirty, error))
+            return false;
+        m_dirty.assign(m_dirty.size(), false);
+        return true;
+    }
+
+    // Saves the image, then the map that claims its sectors.  A new rescue
+    // makes its files only once a sector has been read.
+    bool Checkpoint()
+    {
+        if (!m_filesReady) {
+            if (m_map.Count(SectorState::Finished) == 0)
+                return true;
+            if (!m_file.Create(m_workingPath, m_geometry.TotalBytes(), m_saveError))
+                return false;
+            m_filesReady = true;
+        }
+        return SaveImage(m_saveError) && WriteMapFile(m_mapPath, m_map, m_header, m_saveError);
+    }
+
+    // A packed image is made from the working file; the map then describes
+    // it, and the working file goes.
+    bool Pack()
+    {
+        m_file.Close();
+        CJobTempDir workDir;
+        std::string reason;
+        if (!workDir.Create(reason)) {
+            m_context.ShowMessage("Unable to create file.\n" + reason + ".", kFileErrorCaption);
+            return false;
+        }
+        const std::string rawPath = workDir.FilePath(kTemporaryRawImageName);
+        std::error_code failure;
+        if (!std::filesystem::copy_file(m_workingPath, rawPath, failure)) {
+            m_context.ShowMessage("Unable to create file.\n" + rawPath + ": " + failure.message() + ".",
+                                  kFileErrorCaption);
+            return false;
+        }
+        if (!RunCompressionStage(m_context, rawPath, workDir))
+            return false;
+        std::filesystem::remove(m_workingPath, failure);
+        return true;
+    }
+
+    RescueResult Refused(const std::string& error)
+    {
+        m_context.ShowMessage("Unable to rescue the disk.\n" + error + ".", kRescueCaption);
+        m_context.RestoreAfterJob(JobKind::Read);
+        return RescueResult{};
+    }
+
+    RescueResult Finish(RescueEnd end, double seconds)
+    {
+        RescueResult result;
+        if (end == RescueEnd::NothingRead) {
+            const std::string systemText = LastErrorText();
+            m_context.ShowMessage((systemText.empty() ? "" : systemText + "\n") +
+                                      "No sector of the disk could be read from " + DrivePath() +
+                                      (m_filesReady ? "; the map " + m_mapPath + " says which tracks were tried."
+                                                    : "; no image or map was made."),
+                                  kRescueCaption);
+            return Ended(result);
+        }
+        if (end == RescueEnd::Failed) {
+            m_context.ShowMessage("Unable to save the rescue: " + m_saveError +
+                                      ".\nThe map and image on disk agree up to the last track saved.",
+                                  kFileErrorCaption);
+            return Ended(result);
+        }
+        m_context.ShowReady();
+        const bool packed = !Packed() || !m_filesReady || Pack();
+        if (end == RescueEnd::Cancelled)
+            m_context.ShowMessage("Operation Cancelled.", "Alert!");
+        result.report = RescueReportText(m_map, m_geometry, seconds, m_image);
+        if (m_filesReady)
+            result.report += "Map: " + m_mapPath + "\n";
+        if (!packed)
+            return Ended(result);
+        result.outcome = end == RescueEnd::Cancelled ? JobOutcome::Cancelled : JobOutcome::Succeeded;
+        result.sectorsUnreadable = !m_map.AllFinished();
+        return Ended(result);
+    }
+
+    RescueResult Ended(RescueResult result)
+    {
+        m_file.Close();
+        m_context.RestoreAfterJob(JobKind::Read);
+        return result;
+    }
+
+    CJobContext& m_context;
+    const RescueRequest& m_request;
+    DiskGeometry m_geometry;
+    RescueMap m_map;
+    std::vector<std::uint8_t> m_image;  // the whole disk; sectors not read are zeros
+    std::vector<bool> m_dirty;          // sectors not yet saved to m_file
+    RescueImageFile m_file;
+    bool m_filesReady = false;  // the image (or working file) and map exist
+    std::string m_imagePath;
+    std::string m_workingPath;  // the raw image on disk: the image, or IMAGE.part
+    std::string m_mapPath;
+    MapFileHeader m_header;
+    std::string m_saveError;
+};
+}  // namespace
+
+std::string RescueWorkingPath(const std::string& imagePath)
+{
+    return imagePath + ".part";
+}
+
+RescueResult RunRescueJob(CJobContext& context, const RescueRequest& request)
+{
+    DriveSession session;
+    return RescueJob(context, request).Run();
+}

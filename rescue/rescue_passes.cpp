@@ -1,0 +1,163 @@
+#include "rescue/rescue_passes.h"
+
+#include "disk/geometry.h"
+#include "disk/sector_layer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+bool NeedsScraping(SectorState state)
+{
+    return state == SectorState::NonTrimmed || state == SectorState::NonScraped;
+}
+}  // namespace
+
+RescuePasses::RescuePasses(const DiskGeometry& geometry, RescueMap& map, PutSector put,
+                           Checkpoint checkpoint, const std::atomic<int>& running, int retries)
+    : m_geometry(geometry), m_map(map), m_put(std::move(put)), m_checkpoint(std::move(checkpoint)),
+      m_running(running), m_retries(retries)
+{
+}
+
+RescueEnd RescuePasses::Run()
+{
+    const bool hadFinished = m_map.Count(SectorState::Finished) > 0;
+    if (!Copying())
+        return Ending();
+    // A drive that gives nothing at all is most likely no drive with a
+    // disk in it: reading every sector singly would only wear it.
+    if (m_copyingTried && m_copyingRead == 0 && !hadFinished)
+        return RescueEnd::NothingRead;
+    bool carryOn = Scraping();
+    for (int pass = 1; carryOn && pass <= m_retries && m_map.Count(SectorState::Bad) > 0; ++pass)
+        carryOn = Retrying(pass);
+    if (!carryOn)
+        return Ending();
+    m_map.SetPosition(RescuePhase::Finished, m_map.Pass(), m_map.Position());
+    return Save() ? RescueEnd::Done : RescueEnd::Failed;
+}
+
+RescueEnd RescuePasses::Ending() const
+{
+    if (m_saveFailed)
+        return RescueEnd::Failed;
+    return Stopped() ? RescueEnd::Cancelled : RescueEnd::Failed;
+}
+
+bool RescuePasses::StopHere()
+{
+    Save();
+    return false;
+}
+
+bool RescuePasses::Save()
+{
+    if (!m_checkpoint())
+        m_saveFailed = true;
+    return !m_saveFailed;
+}
+
+// Each run of untried sectors of a track is one transfer.
+bool RescuePasses::Copying()
+{
+    const int spt = m_geometry.SectorsPerTrack();
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(spt) * DiskGeometry::kBytesPerSector);
+    for (int track = 0; track < m_geometry.Tracks(); ++track) {
+        const int first = track * spt;
+        bool changed = false;
+        for (int start = first; start < first + spt;) {
+            if (m_map.State(start) != SectorState::NonTried) {
+                ++start;
+                continue;
+            }
+            if (Stopped())
+                return StopHere();
+            int count = 1;
+            while (start + count < first + spt && m_map.State(start + count) == SectorState::NonTried)
+                ++count;
+            m_map.SetPosition(RescuePhase::Copying, 1, start);
+            const CHSAddress at = m_geometry.ToCHS(start);
+            m_copyingTried = true;
+            const bool read = ReadSectorRun(data.data(), at.cylinder, at.sector, at.head, count) == 0;
+            for (int i = 0; i < count; ++i) {
+                if (read)
+                    m_put(start + i, data.data() + i * DiskGeometry::kBytesPerSector);
+                m_map.SetState(start + i, read ? SectorState::Finished : SectorState::NonTrimmed);
+            }
+            m_copyingRead += read ? count : 0;
+            changed = true;
+            start += count;
+        }
+        if (changed && !Save())
+            return false;
+    }
+    return true;
+}
+
+bool RescuePasses::Scraping()
+{
+    const int spt = m_geometry.SectorsPerTrack();
+    for (int track = 0; track < m_geometry.Tracks(); ++track) {
+        bool changed = false;
+        for (int n = track * spt; n < (track + 1) * spt; ++n) {
+            if (!NeedsScraping(m_map.State(n)))
+                continue;
+            if (Stopped())
+                return StopHere();
+            m_map.SetPosition(RescuePhase::Scraping, 1, n);
+            ReadSingle(n);
+            changed = true;
+        }
+        if (changed && !Save())
+            return false;
+    }
+    return true;
+}
+
+// Odd passes go from the end of the disk to its start, even ones forward.
+bool RescuePasses::Retrying(int pass)
+{
+    std::vector<int> bad = m_map.SectorsIn(SectorState::Bad);
+    if (pass % 2 == 1)
+        std::reverse(bad.begin(), bad.end());
+    const int spt = m_geometry.SectorsPerTrack();
+    int previousTrack = -1;
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        const int n = bad[i];
+        if (Stopped())
+            return StopHere();
+        const int track = n / spt;
+        if (track != previousTrack) {
+            if (previousTrack >= 0 && !Save())
+                return false;
+            const CHSAddress at = m_geometry.ToCHS(n);
+            MoveHeadAwayAndBack(at.cylinder, at.head);
+            previousTrack = track;
+        }
+        m_map.SetPosition(RescuePhase::Retrying, pass, n);
+        ReadSingle(n);
+    }
+    return Save();
+}
+
+bool RescuePasses::ReadSingle(int sector)
+{
+    std::uint8_t data[DiskGeometry::kBytesPerSector];
+    const CHSAddress at = m_geometry.ToCHS(sector);
+    const bool read = ReadSectorFromMedium(data, at.cylinder, at.sector, at.head) == 0;
+    if (read)
+        m_put(sector, data);
+    m_map.SetState(sector, read ? SectorState::Finished : SectorState::Bad);
+    return read;
+}
+
+// A read on the cylinder farthest away sends the head there, and the next
+// read brings it back: a worn disk often reads after the head has settled
+// on its track afresh.  What the far read gives is not used.
+void RescuePasses::MoveHeadAwayAndBack(int cylinder, int head)
+{
+    const int far = cylinder < m_geometry.Cylinders() / 2 ? m_geometry.Cylinders() - 1 : 0;
+    std::uint8_t data[DiskGeometry::kBytesPerSector];
+    ReadSectorFromMedium(data, far, 1, head);
+}

@@ -1,0 +1,70 @@
+// The passes of a rescue over the sector layer, in the order that keeps the
+// good part of a failing disk safe before the bad part is stressed again:
+//
+//  1. copying: the disk a track at a time (each run of untried sectors of
+//     a track in one transfer); a track that fails is marked non-trimmed
+//     and left for later;
+//  2. scraping: the sectors of the failed tracks one by one, from the
+//     medium itself; each becomes finished or bad;
+//  3. retrying: up to `retries` passes over the bad sectors, alternating
+//     direction (the first goes backwards), moving the head away and back
+//     before the sectors of each track.
+//
+// Sectors already finished are never read.  The map is the only record of
+// what was done: every sector read is handed to the image first, and the
+// checkpoint (which saves image and map) runs after every track that
+// changed and at the end of every phase, so a stop at any moment costs at
+// most one track.
+#pragma once
+
+#include "disk/disk_format.h"
+#include "rescue/rescue_map.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+enum class RescueEnd {
+    Done,       // every phase ran; the map says what is still bad
+    Cancelled,  // the running flag was cleared; the map says how far it got
+    Failed,     // a checkpoint failed (the image or map could not be saved)
+    // Not one sector of a disk with nothing rescued yet could be read in
+    // the copying pass; nothing was saved (the checkpoint saw no sector).
+    NothingRead,
+};
+
+class RescuePasses {
+public:
+    // Puts a sector read into the image (in memory; the checkpoint saves it).
+    using PutSector = std::function<void(int sector, const std::uint8_t* data)>;
+    // Saves image and map.  Returns false when they could not be saved.
+    using Checkpoint = std::function<bool()>;
+
+    RescuePasses(const DiskGeometry& geometry, RescueMap& map, PutSector put,
+                 Checkpoint checkpoint, const std::atomic<int>& running, int retries);
+
+    // Runs the phases from where the map stands.
+    RescueEnd Run();
+
+
+private:
+    bool Copying();
+    bool Scraping();
+    bool Retrying(int pass);
+    bool ReadSingle(int sector);
+    void MoveHeadAwayAndBack(int cylinder, int head);
+    bool Stopped() const { return m_running.load() == 0; }
+    bool StopHere();
+    RescueEnd Ending() const;
+    bool Save();
+
+    DiskGeometry m_geometry;
+    RescueMap& m_map;
+    PutSector m_put;
+    Checkpoint m_checkpoint;
+    const std::atomic<int>& m_running;
+    int m_retries;
+    bool m_saveFailed = false;
+    bool m_copyingTried = false;
+    int m_copyingRead = 0;
+};

@@ -1,0 +1,122 @@
+#include "rescue/rescue_report.h"
+
+#include "disk/geometry.h"
+#include "rescue/fat12_volume.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+std::string Thousands(long long value)
+{
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string DurationText(double seconds)
+{
+    const long long whole = static_cast<long long>(seconds + 0.5);
+    if (whole < 60)
+        return std::to_string(whole) + " s";
+    return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+}
+
+std::string SectorLine(const DiskGeometry& geometry, int n)
+{
+    const CHSAddress at = geometry.ToCHS(n);
+    return "  sector " + std::to_string(n) + " (cylinder " + std::to_string(at.cylinder) + ", head " +
+           std::to_string(at.head) + ", sector " + std::to_string(at.sector) + ")\n";
+}
+
+std::string HitText(bool hit)
+{
+    return hit ? "hit" : "readable";
+}
+
+int CountUnreadable(const FatFile& file, const std::vector<bool>& unreadable)
+{
+    return static_cast<int>(std::count_if(file.sectors.begin(), file.sectors.end(), [&](int n) {
+        return n >= 0 && static_cast<std::size_t>(n) < unreadable.size() &&
+               unreadable[static_cast<std::size_t>(n)];
+    }));
+}
+
+std::string DamagedFileLine(const FatFile& file, const std::vector<bool>& unreadable)
+{
+    std::string line = "  damaged " + std::string(file.directory ? "directory " : "file ") + file.path;
+    const int bad = CountUnreadable(file, unreadable);
+    if (bad > 0)
+        line += " (" + std::to_string(bad) + " of " + std::to_string(file.sectors.size()) +
+                " sectors unreadable)";
+    if (file.chainLost)
+        line += bad > 0 ? "; its place in the FAT is lost" : " (its place in the FAT is lost)";
+    return line + "\n";
+}
+}  // namespace
+
+std::vector<bool> UnreadableSectors(const RescueMap& map)
+{
+    std::vector<bool> unreadable(static_cast<std::size_t>(map.Sectors()));
+    for (int n = 0; n < map.Sectors(); ++n)
+        unreadable[static_cast<std::size_t>(n)] = map.State(n) != SectorState::Finished;
+    return unreadable;
+}
+
+std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
+                                 const std::vector<bool>& unreadable)
+{
+    Fat12Volume volume;
+    std::string reason;
+    if (!volume.Read(image, unreadable, reason))
+        return "No FAT12 file system: " + reason + ".\n";
+    std::string text = "FAT12 file system:\n";
+    text += "  boot sector: " + HitText(volume.BootSectorHit());
+    text += volume.LayoutAssumed() ? ", the standard layout of this disk size is assumed\n" : "\n";
+    for (int k = 0; k < volume.FatCopies(); ++k) {
+        text += "  FAT copy " + std::to_string(k + 1) + ": " + HitText(volume.FatCopyHit(k));
+        if (volume.FatCopyHit(k) && volume.FatSectorsLost() == 0 && volume.FatCopies() > 1)
+            text += ", read through the other copy";
+        text += "\n";
+    }
+    if (volume.FatSectorsLost() > 0)
+        text += "  " + std::to_string(volume.FatSectorsLost()) +
+                " FAT sectors are unreadable in every copy\n";
+    text += "  root directory: " + HitText(volume.RootDirectoryHit()) + "\n";
+    int damaged = 0;
+    for (const FatFile& file : volume.Files())
+        if (file.damaged) {
+            text += DamagedFileLine(file, unreadable);
+            ++damaged;
+        }
+    if (damaged == 0)
+        text += "  no file or directory is damaged\n";
+    if (volume.UnreadableFreeSectors() > 0)
+        text += "  " + std::to_string(volume.UnreadableFreeSectors()) +
+                " unreadable sectors hold no file (free space)\n";
+    return text;
+}
+
+std::string RescueReportText(const RescueMap& map, const DiskGeometry& geometry, double seconds,
+                             const std::vector<std::uint8_t>& image)
+{
+    const int rescued = map.Count(SectorState::Finished);
+    std::string text = "Rescued " + Thousands(rescued) + " of " + Thousands(map.Sectors()) +
+                       " sectors (" + Thousands(static_cast<long long>(rescued) * RescueMap::kSectorBytes) +
+                       " of " + Thousands(map.Bytes()) + " bytes) in " + DurationText(seconds) + ".\n";
+    const std::vector<bool> unreadable = UnreadableSectors(map);
+    const int missing = map.Sectors() - rescued;
+    if (missing == 0)
+        return text + "Every sector was read.\n";
+    text += std::to_string(missing) + (missing == 1 ? " sector is" : " sectors are") +
+            " not rescued (zeros in the image):\n";
+    for (int n = 0; n < map.Sectors(); ++n)
+        if (unreadable[static_cast<std::size_t>(n)])
+            text += SectorLine(geometry, n);
+    return text + FileSystemDamageText(image, unreadable);
+}

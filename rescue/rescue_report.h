@@ -1,0 +1,27 @@
+// What a rescue tells the person at its end: how much was rescued, which
+// sectors are unreadable and where they are, and which files, directories
+// and file system structures they hit.
+#pragma once
+
+#include "disk/disk_format.h"
+#include "rescue/rescue_map.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One flag per sector of the map: true where the image holds no data read
+// from the disk (anything but finished).
+std::vector<bool> UnreadableSectors(const RescueMap& map);
+
+// The damage a disk's FAT12 file system takes from the unreadable sectors,
+// one line per fact, each line ending in a newline; a line saying there is
+// no FAT12 file system where the image holds none.
+std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
+                                 const std::vector<bool>& unreadable);
+
+// The whole report: sectors rescued of how many and the time taken, each
+// unreadable sector with its cylinder, head and sector, and the file
+// system's damage.
+std::string RescueReportText(const RescueMap& map, const DiskGeometry& geometry, double seconds,
+                             const std::vector<std::uint8_t>& image);

@@ -1,0 +1,145 @@
+// A damaged drive for rescue tests: loaded with LD_PRELOAD into a program
+// under test (mirvel-cli, GNU ddrescue), it fails every read on one file
+// (the regular file standing in for the drive) that touches a chosen
+// sector, as a worn disk does: some sectors always, some only their first
+// few reads.
+//
+//   MIRVEL_BAD_DRIVE    the drive file; reads on any descriptor open on the
+//                       same file (same device and inode) are checked
+//   MIRVEL_BAD_SECTORS  sectors (512 bytes each) that never read, as
+//                       "100,101,2000"
+//   MIRVEL_FLAKY_SECTORS  sectors that fail their first N reads, then read,
+//                       as "200:2,300:1"; a read of several sectors counts
+//                       for each of them
+//
+// A failing read returns -1 with errno EIO and moves nothing.  Counts live
+// in the process: every program run starts afresh.  Without
+// MIRVEL_BAD_DRIVE every call goes straight through.
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+constexpr long long kSectorBytes = 512;
+constexpr int kAlways = -1;
+
+template <typename Function>
+Function Next(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// Sector -> reads still to fail (kAlways: every read).
+std::map<long long, int> ParseSectors()
+{
+    std::map<long long, int> failing;
+    auto parse = [&](const char* variable, bool flaky) {
+        const char* text = std::getenv(variable);
+        if (text == nullptr)
+            return;
+        std::string list = text;
+        std::size_t start = 0;
+        while (start < list.size()) {
+            std::size_t end = list.find(',', start);
+            if (end == std::string::npos)
+                end = list.size();
+            const std::string item = list.substr(start, end - start);
+            const std::size_t colon = item.find(':');
+            if (!item.empty()) {
+                const long long sector = std::atoll(item.substr(0, colon).c_str());
+                failing[sector] = flaky && colon != std::string::npos
+                                      ? std::atoi(item.substr(colon + 1).c_str())
+                                      : kAlways;
+            }
+            start = end + 1;
+        }
+    };
+    parse("MIRVEL_BAD_SECTORS", false);
+    parse("MIRVEL_FLAKY_SECTORS", true);
+    return failing;
+}
+
+std::mutex g_mutex;
+
+std::map<long long, int>& FailingSectors()
+{
+    static std::map<long long, int> failing = ParseSectors();
+    return failing;
+}
+
+bool IsBadDrive(int fd)
+{
+    const char* drive = std::getenv("MIRVEL_BAD_DRIVE");
+    struct stat driveInfo;
+    struct stat fdInfo;
+    return drive != nullptr && *drive != '\0' && stat(drive, &driveInfo) == 0 &&
+           fstat(fd, &fdInfo) == 0 && driveInfo.st_dev == fdInfo.st_dev &&
+           driveInfo.st_ino == fdInfo.st_ino;
+}
+
+// True when the read of `count` bytes at offset must fail; counts the read
+// against every flaky sector it touches.
+bool ReadFails(int fd, std::size_t count, long long offset)
+{
+    if (count == 0 || offset < 0 || !IsBadDrive(fd))
+        return false;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const long long first = offset / kSectorBytes;
+    const long long last = (offset + static_cast<long long>(count) - 1) / kSectorBytes;
+    bool fails = false;
+    auto& failing = FailingSectors();
+    for (auto it = failing.lower_bound(first); it != failing.end() && it->first <= last; ++it) {
+        if (it->second == kAlways) {
+            fails = true;
+        } else if (it->second > 0) {
+            --it->second;
+            fails = true;
+        }
+    }
+    return fails;
+}
+
+ssize_t Refuse()
+{
+    errno = EIO;
+    return -1;
+}
+}  // namespace
+
+extern "C" {
+ssize_t read(int fd, void* buffer, size_t count)
+{
+    static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
+    const int savedErrno = errno;
+    const off_t position = lseek(fd, 0, SEEK_CUR);
+    errno = savedErrno;
+    if (position >= 0 && ReadFails(fd, count, position))
+        return Refuse();
+    return next(fd, buffer, count);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    if (ReadFails(fd, count, offset))
+        return Refuse();
+    return next(fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset)
+{
+    static const auto next = Next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+    if (ReadFails(fd, count, offset))
+        return Refuse();
+    return next(fd, buffer, count, offset);
+}
+}
