@@ -85,8 +85,8 @@ std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
         text += "\n";
     }
     if (volume.FatSectorsLost() > 0)
-        text += "  " + std::to_string(volume.FatSectorsLost()) +
-                " FAT sectors are unreadable in every copy\n";
+        text += "  FAT sectors unreadable in every copy: " + std::to_string(volume.FatSectorsLost()) +
+                "\n";
     text += "  root directory: " + HitText(volume.RootDirectoryHit()) + "\n";
     int damaged = 0;
     for (const FatFile& file : volume.Files())
@@ -97,8 +97,8 @@ std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
     if (damaged == 0)
         text += "  no file or directory is damaged\n";
     if (volume.UnreadableFreeSectors() > 0)
-        text += "  " + std::to_string(volume.UnreadableFreeSectors()) +
-                " unreadable sectors hold no file (free space)\n";
+        text += "  unreadable sectors in no file (free space): " +
+                std::to_string(volume.UnreadableFreeSectors()) + "\n";
     return text;
 }
 

@@ -124,6 +124,15 @@ expect 0 "$CLI" files "$work/good.img"
 grep -q DAMAGED "$work/out" && fail "files: damage without a map"
 stdout_has "$(mdir -i "$drive" ::/DOCS | grep -o '20[0-9][0-9]-[0-9-]*' | head -n 1)"
 
+# Where both FAT copies are hit, the files whose chains run through the
+# lost part are named; a file of one cluster needs no chain.
+expect 4 damaged "$reserved,$((reserved + per_fat))" "" "$CLI" read --rescue --retries 0 --drive "$drive" "$work/fats.img"
+stdout_has "FAT copy 1: hit"
+stdout_has "FAT copy 2: hit"
+stdout_has "FAT sectors unreadable in every copy: 1"
+stdout_has "damaged file /DOCS/Letter to Anna.txt (its place in the FAT is lost)"
+stdout_has "damaged file /a.bin (its place in the FAT is lost)"
+
 # 3. Mirvel resumes its own map on another drive; sectors already rescued
 # are never read again: the second drive holds other data there.
 cp "$work/bad.img" "$work/resume.img"

@@ -188,6 +188,35 @@ check_usb_read_error() {
     expect_file read stick.img.orig 51200
 }
 
+# A rescue goes past the unreadable sector 100: every other sector exact,
+# sector 100 zeros and bad in the map, exit 4.  A resume reads only sector
+# 100 again and leaves the rest as it was.
+setup_usb_rescue() {
+    random_disk stick.img
+    cp "$work/stick.img" "$work/rescued.img"
+    dd if=/dev/zero of="$work/rescued.img" bs=512 seek=100 count=1 conv=notrunc 2>/dev/null
+    printf '[inject-error]\nevent = "read_aio"\nerrno = "5"\nsector = "100"\n' >"$work/rules.conf"
+    usb_drive stick.img rules.conf
+}
+guest_usb_rescue() {
+    load_usb
+    run rescue mirvel-cli read --rescue --retries 1 --drive /dev/sda /tmp/stick.img
+    digest rescue /tmp/stick.img
+    run map cat /tmp/stick.img.map
+    run resume mirvel-cli read --rescue --retries 1 --drive /dev/sda /tmp/stick.img
+    digest resume /tmp/stick.img
+}
+check_usb_rescue() {
+    expect_exit rescue 4
+    expect_out rescue "Rescued 2,879 of 2,880 sectors"
+    expect_out rescue "sector 100 (cylinder 2, head 1, sector 11)"
+    expect_file rescue rescued.img
+    expect_out map "0x0000C800  0x00000200  -"
+    expect_exit resume 4
+    expect_out resume "Rescued 2,879 of 2,880 sectors"
+    expect_file resume rescued.img
+}
+
 # Sector 2000 cannot be written: the write fails and says so.
 setup_usb_write_error() {
     random_disk stick.img && random_disk source.img && to_guest source.img
