@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -162,12 +163,12 @@ bool WriteMapFile(const std::string& path, const RescueMap& map, const MapFileHe
 
 MapReadResult ReadMapFile(const std::string& path, RescueMap& map, std::string& error)
 {
+    std::error_code failure;
+    if (!std::filesystem::exists(path, failure) && !failure)
+        return MapReadResult::Missing;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        const int reason = errno;
-        if (reason == ENOENT)
-            return MapReadResult::Missing;
-        error = "cannot read the map " + path + ": " + std::strerror(reason);
+        error = "cannot read the map " + path + ": " + std::strerror(errno);
         return MapReadResult::Unreadable;
     }
     bool statusSeen = false;
