@@ -115,6 +115,12 @@ private:
                 error = path + " is the drive being read; choose another file";
                 return false;
             }
+        std::error_code ignored;
+        if (m_mapPath == m_imagePath || m_mapPath == m_workingPath ||
+            std::filesystem::equivalent(m_mapPath, m_imagePath, ignored)) {
+            error = "the map " + m_mapPath + " cannot be the image itself";
+            return false;
+        }
         switch (ReadMapFile(m_mapPath, m_map, error)) {
         case MapReadResult::Missing:
             return PrepareNew(error);

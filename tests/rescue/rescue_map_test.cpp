@@ -2,7 +2,7 @@
 // ddrescue can hold that Mirvel's own never do.
 
 #include "rescue/map_file.h"
-#include "support/virtual_drive.h"
+#include "tests/support/virtual_drive.h"
 
 #include <gtest/gtest.h>
 

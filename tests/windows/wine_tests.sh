@@ -110,6 +110,23 @@ expect 0 ./disk.exe --yes
 stderr_has "Done!: Image Writting Completed"
 same drive written
 
+# A rescue of drive A: reads every sector and keeps a map that says so; run
+# again, it resumes from the map and reads nothing more.  A map of another
+# disk size is refused.
+link_drive a drive
+expect 0 "$CLI" read --rescue rescued.img
+same drive rescued.img
+stdout_has "Rescued 2,880 of 2,880 sectors"
+grep -q "^0x00000000  0x00168000  +" rescued.img.map || fail "the rescue's map: $(cat rescued.img.map)"
+link_drive a other-drive
+expect 0 "$CLI" read --rescue rescued.img
+same drive rescued.img
+expect 0 "$CLI" read --rescue rescued.cim
+[ -f rescued.cim.map ] && [ ! -e rescued.cim.part ] || fail "the compressed rescue left $(ls rescued.cim*)"
+printf '# Mapfile\n0x0 ? 1\n0x0 0xB4000 ?\n' >half.map
+expect 1 "$CLI" read --rescue --map half.map rescued.img
+stderr_has "not of this disk of 1474560 bytes"
+
 # A write to a missing drive A: reports the failed open.
 not_found=$(system_text 2)
 [ -n "$not_found" ] || fail "no system text for ERROR_FILE_NOT_FOUND"

@@ -1,0 +1,171 @@
+// The order of a rescue's reads on a drive of our own under the sector
+// layer: the good part of the disk first, a track at a time; the failed
+// tracks sector by sector only after the whole disk was tried; retries
+// alternating direction, each bad track's retry after a read far away.
+
+#include "disk/disk_format.h"
+#include "disk/sector_backend.h"
+#include "rescue/rescue_passes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace {
+struct Transfer {
+    int first;
+    int count;
+};
+
+std::vector<std::uint8_t> Content()
+{
+    std::vector<std::uint8_t> bytes(1474560);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 512);
+    return bytes;
+}
+
+// A drive holding Content() whose reads fail where they touch a failing
+// sector; every read is told to onTransfer (first sector, count).
+struct RecordingDrive {
+    std::vector<std::uint8_t> disk = Content();
+    std::set<int> failing;
+    std::function<void(int, int)> onTransfer;
+
+    void FailReadingAt(int n) { failing.insert(n); }
+};
+RecordingDrive* g_drive = nullptr;
+
+int DriveRead(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+{
+    const int first = cylinder * 36 + head * 18 + sector - 1;
+    bool fails = false;
+    for (int n = first; n < first + count; ++n)
+        fails = fails || g_drive->failing.count(n) != 0;
+    if (!fails)
+        std::memcpy(buffer, g_drive->disk.data() + first * 512, static_cast<std::size_t>(count) * 512);
+    if (g_drive->onTransfer)
+        g_drive->onTransfer(first, count);
+    return fails ? 1 : 0;
+}
+int NoWrite(const std::uint8_t*, int, int, int, int) { return 1; }
+int NoFlush() { return 0; }
+void Nothing() {}
+const SectorBackend kRecordingBackend = {DriveRead, NoWrite, NoFlush, Nothing, Nothing, nullptr};
+
+class RescueOnRecordingDrive : public ::testing::Test {
+protected:
+    RescueOnRecordingDrive() : map(2880)
+    {
+        g_drive = &drive;
+        UseBackend(&kRecordingBackend);
+        drive.onTransfer = [this](int first, int count) { transfers.push_back({first, count}); };
+    }
+    ~RescueOnRecordingDrive() override
+    {
+        UseBackend(nullptr);
+        g_drive = nullptr;
+    }
+
+    RescueEnd Rescue(int retries)
+    {
+        RescuePasses passes(
+            StandardFormat().geometry, map,
+            [this](int n, const std::uint8_t* data) { std::memcpy(image.data() + n * 512, data, 512); },
+            [this] {
+                ++checkpoints;
+                return true;
+            },
+            running, retries);
+        return passes.Run();
+    }
+
+    RecordingDrive drive;
+    RescueMap map;
+    std::vector<std::uint8_t> image = std::vector<std::uint8_t>(1474560, 0);
+    std::vector<Transfer> transfers;
+    std::atomic<int> running{1};
+    int checkpoints = 0;
+};
+
+TEST_F(RescueOnRecordingDrive, goodTracksFirstThenFailedTracksSectorBySectorThenRetriesAlternating)
+{
+    drive.FailReadingAt(40);    // track 2
+    drive.FailReadingAt(2000);  // track 111
+    ASSERT_EQ(Rescue(2), RescueEnd::Done);
+
+    // Copying: one transfer per track, in order, every track once.
+    ASSERT_GE(transfers.size(), 160u);
+    for (int track = 0; track < 160; ++track) {
+        EXPECT_EQ(transfers[track].first, track * 18);
+        EXPECT_EQ(transfers[track].count, 18);
+    }
+    // Scraping: the 36 sectors of the two failed tracks, one by one.
+    for (int i = 0; i < 36; ++i) {
+        const Transfer& t = transfers[160 + i];
+        EXPECT_EQ(t.count, 1);
+        EXPECT_EQ(t.first, i < 18 ? 36 + i : 1998 + (i - 18));
+    }
+    // Retry 1 backwards, retry 2 forwards; each bad track after a read on
+    // the cylinder farthest from it.
+    const std::vector<int> retries = {
+        18,   2000,  // pass 1: far from cylinder 55 is cylinder 0 (head 1: sector 18), then 2000
+        2844, 40,    // then far from cylinder 1 is cylinder 79 (head 0), then 40
+        2844, 40,   18, 2000};  // pass 2 forwards
+    std::vector<int> seen;
+    for (std::size_t i = 196; i < transfers.size(); ++i)
+        seen.push_back(transfers[i].first);
+    EXPECT_EQ(seen, retries);
+
+    EXPECT_EQ(map.SectorsIn(SectorState::Bad), (std::vector<int>{40, 2000}));
+    EXPECT_EQ(map.Count(SectorState::Finished), 2878);
+    EXPECT_EQ(map.Phase(), RescuePhase::Finished);
+    std::vector<std::uint8_t> expected = Content();
+    std::memset(expected.data() + 40 * 512, 0, 512);
+    std::memset(expected.data() + 2000 * 512, 0, 512);
+    EXPECT_EQ(image, expected);
+    EXPECT_GE(checkpoints, 160);
+}
+
+TEST_F(RescueOnRecordingDrive, finishedSectorsAreNeverReadAgain)
+{
+    for (int n = 0; n < 2880; ++n)
+        if (n < 30 || n > 40)
+            map.SetState(n, SectorState::Finished);
+    ASSERT_EQ(Rescue(3), RescueEnd::Done);
+    ASSERT_EQ(transfers.size(), 2u);
+    EXPECT_EQ(transfers[0].first, 30);  // the rest of track 1
+    EXPECT_EQ(transfers[0].count, 6);
+    EXPECT_EQ(transfers[1].first, 36);  // the start of track 2
+    EXPECT_EQ(transfers[1].count, 5);
+    EXPECT_TRUE(map.AllFinished());
+}
+
+TEST_F(RescueOnRecordingDrive, aClearedRunningFlagStopsBeforeTheNextReadAndSaves)
+{
+    int reads = 0;
+    drive.onTransfer = [&](int, int) {
+        if (++reads == 3)
+            running = 0;
+    };
+    EXPECT_EQ(Rescue(3), RescueEnd::Cancelled);
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(map.Count(SectorState::Finished), 54);
+    EXPECT_EQ(map.Count(SectorState::NonTried), 2880 - 54);
+    EXPECT_EQ(checkpoints, 4);  // after each track, and at the stop
+}
+
+TEST_F(RescueOnRecordingDrive, aDriveThatGivesNothingIsGivenUpAfterTheTrackPass)
+{
+    for (int n = 0; n < 2880; n += 18)
+        drive.FailReadingAt(n);
+    EXPECT_EQ(Rescue(3), RescueEnd::NothingRead);
+    EXPECT_EQ(transfers.size(), 160u);
+    EXPECT_EQ(map.Count(SectorState::NonTrimmed), 2880);
+}
+}  // namespace
