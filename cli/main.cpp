@@ -116,7 +116,8 @@ int ListFiles(const CliCommand& command)
         unreadable = UnreadableSectors(map);
     std::string listing;
     if (!FileListingText(image, unreadable, listing, error)) {
-        std::fprintf(stderr, "mirvel-cli: %s: %s\n", command.image.c_str(), error.c_str());
+        std::fprintf(stderr, "mirvel-cli: %s holds no FAT12 file system: %s\n", command.image.c_str(),
+                     error.c_str());
         return kExitFailed;
     }
     std::fputs(listing.c_str(), stdout);

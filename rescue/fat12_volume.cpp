@@ -207,7 +207,7 @@ bool Fat12Volume::ReadLayout(std::string& error)
                            ClusterCount() >= 1 && ClusterCount() <= kFat12MaxClusters &&
                            m_layout.sectorsPerFat * kSectorBytes * 2 >= (ClusterCount() + 2) * 3;
         if (!valid) {
-            error = "the disk holds no FAT12 file system";
+            error = "its boot sector describes none";
             return false;
         }
     }

@@ -245,6 +245,11 @@ for args in "read --retries 2 x.img" "read --rescue --retries x x.img" "read --r
     expect 2 "$CLI" $args
 done
 expect 1 "$CLI" files "$work/short.img"
+stderr_has "short.img is 1000 bytes long, which is no disk's size"
+expect 1 "$CLI" files "$work/good.img.map"
+head -c 1474560 /dev/urandom >"$work/random.img"
+expect 1 "$CLI" files "$work/random.img"
+stderr_has "random.img holds no FAT12 file system: its boot sector describes none"
 expect 1 "$CLI" files --map "$work/nothing.map" "$work/bad.img"
 stderr_has "there is no map"
 
