@@ -2,8 +2,8 @@
 
 #include "disk/disk_format.h"
 #include "disk/sector_layer.h"
-#include "image/compressed_image.h"
 #include "image/temp_image.h"
+#include "jobs/compression_stage.h"
 #include "jobs/drive_session.h"
 #include "rescue/disk_image_loader.h"
 #include "rescue/map_file.h"

@@ -1,6 +1,7 @@
 #include "rescue/disk_image_loader.h"
 
 #include "disk/disk_format.h"
+#include "image/disk_unpacker.h"
 #include "image/image_check.h"
 #include "image/temp_image.h"
 #include "rescue/rescue_image_file.h"
@@ -24,11 +25,12 @@ bool UnpackToMemory(const std::string& path, const ImageCheck& check,
         error = "cannot unpack " + path + ": cannot create " + rawPath;
         return false;
     }
-    const UnpackOutcome outcome = UnpackImage(path, check, raw);
+    std::string unpackReason;
+    const UnpackStatus status = UnpackDisk(path, check.streamOffset, raw, unpackReason);
     const bool closed = std::fclose(raw) == 0;
-    if (outcome.status != UnpackStatus::Unpacked || !closed) {
-        error = outcome.status == UnpackStatus::Corrupt ? path + " is damaged: it cannot be unpacked"
-                                                          : "cannot unpack " + path + ": " + outcome.reason;
+    if (status != UnpackStatus::Unpacked || !closed) {
+        error = status == UnpackStatus::Corrupt ? path + " is damaged: it cannot be unpacked"
+                                                : "cannot unpack " + path + ": " + unpackReason;
         return false;
     }
     std::error_code failure;
@@ -43,9 +45,10 @@ bool UnpackToMemory(const std::string& path, const ImageCheck& check,
 
 bool LoadDiskImage(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error)
 {
-    const ImageCheck check = CheckImageContent(path);
+    std::string reason;
+    const ImageCheck check = CheckImageContent(path, reason);
     if (check.kind == ImageKind::CannotOpen) {
-        error = "cannot open " + path + ": " + check.reason;
+        error = "cannot open " + reason;
         return false;
     }
     if (IsPackedImage(check.kind))

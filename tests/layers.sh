@@ -3,9 +3,10 @@
 # only from the folders below it, and none includes a toolkit's header.
 #   disk/      (the sector layer)          may use: platform
 #   image/     (image formats)             may use: disk, platform
-#   jobs/      (jobs and their stages)     may use: disk, image, platform
+#   rescue/    (the rescue, its map, FAT12) may use: disk, image, platform
+#   jobs/      (jobs and their stages)     may use: disk, image, rescue, platform
 #   controls/  (toolkit-free painters)     may use: nothing of ours
-#   app/       (toolkit-free dialog logic) may use: controls, jobs, image, disk, platform
+#   app/       (toolkit-free dialog logic) may use: controls, jobs, rescue, image, disk, platform
 # mirvel/ is the build's own generated header folder, open to all.
 # Usage: layers.sh SOURCE_DIR
 cd "${1:?usage: layers.sh SOURCE_DIR}" || exit 2
@@ -33,9 +34,10 @@ check() {
 check platform
 check disk platform
 check image disk platform
-check jobs disk image platform
+check rescue disk image platform
+check jobs disk image rescue platform
 check controls
-check app controls jobs image disk platform
+check app controls jobs rescue image disk platform
 
 [ "$failures" -eq 0 ] || { echo "$failures include(s) point the wrong way"; exit 1; }
 echo "all includes point one way"
