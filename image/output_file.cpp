@@ -78,6 +78,7 @@ bool COutputFile::Open(const std::string& path, std::string& error)
 {
     Abandon();
     m_path = FollowLink(path);
+    m_replacesAFile = IsRegularFile(m_path);
     if (IsDeviceOrPipe(m_path)) {
         m_direct = true;
         m_workingPath = m_path;
@@ -108,7 +109,7 @@ bool COutputFile::Open(const std::string& path, std::string& error)
     return false;
 }
 
-bool COutputFile::Commit(std::string& error)
+bool COutputFile::WriteOutAndClose(std::string& error)
 {
     if (m_stream == nullptr) {
         error = m_path + ": the file is not open";
@@ -123,6 +124,12 @@ bool COutputFile::Commit(std::string& error)
         error = m_path + ": " + LastFileErrorText();
         written = false;
     }
+    return written;
+}
+
+bool COutputFile::Commit(std::string& error)
+{
+    bool written = WriteOutAndClose(error);
     if (written && !m_direct)
         written = ReplaceByRename(m_workingPath, m_path, error);
     if (!written) {
@@ -133,6 +140,21 @@ bool COutputFile::Commit(std::string& error)
         ForgetUnfinished(m_workingPath);
     m_workingPath.clear();
     return true;
+}
+
+std::string COutputFile::CommitUnderFreeName(const std::string& stem, const std::string& extension,
+                                             std::string& error)
+{
+    if (!WriteOutAndClose(error)) {
+        Abandon();
+        return {};
+    }
+    std::string kept = KeepUnderFreeName(m_workingPath, stem, extension, error);
+    if (kept.empty())
+        kept = m_workingPath;
+    ForgetUnfinished(m_workingPath);
+    m_workingPath.clear();
+    return kept;
 }
 
 void COutputFile::Abandon()

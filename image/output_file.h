@@ -37,20 +37,39 @@ public:
     // True when the output is a device or pipe written in place.
     bool IsDirect() const { return m_direct; }
 
+    // True when Open found a regular file at the path (links followed):
+    // the file that Commit would replace.
+    bool ReplacesAFile() const { return m_replacesAFile; }
+
     // Writes out and closes the file, then puts it in place.  Returns false,
     // with a reason, when that fails; the working file is then removed and
     // what was at the path is unchanged.
     bool Commit(std::string& error);
+
+    // Writes out and closes the file like Commit, but puts it under a name
+    // that nothing had (as KeepUnderFreeName does) rather than at the path,
+    // which stays as it was.  Returns that name.  When no such name can be
+    // had, the working file itself stays, no longer unfinished, and its
+    // path is returned with the reason in error.  Returns an empty string,
+    // with a reason, when writing out fails; the working file is then
+    // removed.  Not for a device or pipe.
+    std::string CommitUnderFreeName(const std::string& stem, const std::string& extension,
+                                    std::string& error);
 
     // Closes and removes the working file; what was at the path stays.  A
     // device or pipe is only closed.
     void Abandon();
 
 private:
+    // Writes out and closes the stream.  Returns false, with a reason, when
+    // that fails.
+    bool WriteOutAndClose(std::string& error);
+
     std::string m_path;         // where the output belongs (links followed)
     std::string m_workingPath;  // where it is written until Commit
     std::FILE* m_stream = nullptr;
     bool m_direct = false;
+    bool m_replacesAFile = false;
 };
 
 // Puts the file at source under the first name of stem + extension,

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -32,6 +33,12 @@ std::string SectorsOfDisk(int count)
     return std::to_string(count) + " of " + std::to_string(kSectorsPerDisk) + " sectors";
 }
 
+struct StreamCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+// A stream that is closed when its owner goes.
+using OwnedStream = std::unique_ptr<std::FILE, StreamCloser>;
+
 bool IsTheDrive(const std::string& path)
 {
     std::error_code ignored;
@@ -42,7 +49,8 @@ bool IsTheDrive(const std::string& path)
 // save path and put in place when the job has sectors to give it; with
 // compression the raw image goes to the job's own temporary directory
 // first.  Either way a file the user had at the save path stays as it was
-// until something replaces it.
+// until a complete image replaces it: the sectors of a read that stops
+// early go beside it.
 class ReadJob {
 public:
     explicit ReadJob(CJobContext& context) : m_context(context) {}
@@ -104,8 +112,8 @@ private:
         if (!m_workDir.Create(reason))
             return false;
         m_rawPath = m_workDir.FilePath(kTemporaryRawImageName);
-        m_openRaw = std::fopen(m_rawPath.c_str(), "wb");
-        m_target = m_openRaw;
+        m_openRaw.reset(std::fopen(m_rawPath.c_str(), "wb"));
+        m_target = m_openRaw.get();
         if (m_target == nullptr) {
             reason = m_rawPath + ": " + std::strerror(errno);
             return false;
@@ -133,18 +141,11 @@ private:
         if (!Compressed())
             return m_output.Commit(reason);
         errno = 0;
-        std::FILE* raw = TakeRawFile();
+        std::FILE* raw = m_openRaw.release();
         if (raw == nullptr || std::fclose(raw) == 0)
             return true;
         reason = m_rawPath + ": " + std::strerror(errno != 0 ? errno : EIO);
         return false;
-    }
-
-    std::FILE* TakeRawFile()
-    {
-        std::FILE* raw = m_openRaw;
-        m_openRaw = nullptr;
-        return raw;
     }
 
     JobOutcome NormalEnding(JobOutcome outcome)
@@ -167,8 +168,9 @@ private:
         return NormalEnding(JobOutcome::Failed);
     }
 
-    // The sectors read before a failure stay at the save path (beside it,
-    // as a raw image, for a compressed image); without any, nothing changes.
+    // The sectors read before a failure stay at the save path when it held
+    // no file; else, and for a compressed image, beside it as a raw image
+    // under a name nothing had.  Without any, nothing changes.
     std::string KeepSectorsRead()
     {
         std::string reason;
@@ -176,6 +178,8 @@ private:
             DiscardTarget();
             return "No sector was read: " + SavePath() + " is left as it was.";
         }
+        if (!Compressed() && m_output.ReplacesAFile())
+            return KeepBesideTheEarlierFile();
         if (!FinishTarget(reason))
             return "The " + SectorsOfDisk(m_sectorsDone) + " read could not be saved: " + reason +
                    ".";
@@ -188,6 +192,24 @@ private:
             m_workDir.Keep();
             where = m_rawPath;
         }
+        return KeptBesideText(where);
+    }
+
+    // The file at the save path stays; the sectors read are put beside it.
+    std::string KeepBesideTheEarlierFile()
+    {
+        m_target = nullptr;
+        std::string reason;
+        const std::string where =
+            m_output.CommitUnderFreeName(PathWithoutExtension(SavePath()), ".img", reason);
+        if (where.empty())
+            return "The " + SectorsOfDisk(m_sectorsDone) + " read could not be saved: " + reason +
+                   ".";
+        return KeptBesideText(where);
+    }
+
+    std::string KeptBesideText(const std::string& where) const
+    {
         return "The first " + SectorsOfDisk(m_sectorsDone) + " are kept as a raw image in " +
                where + "; " + SavePath() + " is left as it was.";
     }
@@ -196,8 +218,7 @@ private:
     {
         m_target = nullptr;
         if (Compressed()) {
-            if (std::FILE* raw = TakeRawFile())
-                std::fclose(raw);
+            m_openRaw.reset();
         } else {
             m_output.Abandon();
         }
@@ -235,8 +256,8 @@ private:
     COutputFile m_output;     // the save path's working file, without compression
     CJobTempDir m_workDir;    // the job's own directory, with compression
     std::string m_rawPath;    // the raw image in it
-    std::FILE* m_openRaw = nullptr;  // the raw image's stream while it is open
-    std::FILE* m_target = nullptr;  // where sectors are appended
+    OwnedStream m_openRaw;          // the raw image's stream while it is open
+    std::FILE* m_target = nullptr;  // where sectors are appended: m_openRaw's or m_output's
     std::string m_targetName;       // how messages name it
     std::uint8_t m_sector[kBytesPerSector] = {};
     int m_sectorsDone = 0;

@@ -3,18 +3,20 @@
 # check that no file of the user's is lost or mixed up: two jobs at once,
 # outputs that existed before, temporary directories others could change,
 # hostile compressed images, and messages that say what is left.
-# Usage: data_safety.sh CLI SFX SLOW_DRIVE_LIBRARY
+# Usage: data_safety.sh CLI SFX SLOW_DRIVE_LIBRARY BAD_DRIVE_LIBRARY
 # shellcheck source-path=SCRIPTDIR source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
 # shellcheck source-path=SCRIPTDIR source=../support/slow_drive.sh
 . "$(dirname "$0")/../support/slow_drive.sh"
-usage="usage: data_safety.sh path/to/mirvel-cli path/to/SFX.exe path/to/libmirvel_slow_drive.so"
+usage="usage: data_safety.sh path/to/mirvel-cli path/to/SFX.exe path/to/libmirvel_slow_drive.so path/to/libmirvel_bad_drive.so"
 CLI=${1:?$usage}
 SFX=${2:?$usage}
 SLOW=${3:?$usage}
+BAD=${4:?$usage}
 CLI=$(absolute "$CLI")
 SFX=$(absolute "$SFX")
 SLOW=$(absolute "$SLOW")
+BAD=$(absolute "$BAD")
 mkdir -m 700 "$work/tmp"
 export TMPDIR="$work/tmp"
 private="$work/tmp/mirvel-$(id -u)"
@@ -31,6 +33,18 @@ no_leftovers() {
 limited() {
     blocks=$(($1 / 512)); shift
     sh -c 'trap "" XFSZ; ulimit -f "$0"; exec "$@"' "$blocks" "$@"
+}
+# bad_sector DRIVE SECTOR READS COMMAND...: runs the command with every
+# read of DRIVE that touches SECTOR failing, its first READS reads (0:
+# every read), as a damaged disk does.
+bad_sector() {
+    drive=$1 sector=$2 reads=$3
+    shift 3
+    if [ "$reads" -eq 0 ]; then
+        LD_PRELOAD="$BAD" MIRVEL_BAD_DRIVE="$drive" MIRVEL_BAD_SECTORS="$sector" "$@"
+    else
+        LD_PRELOAD="$BAD" MIRVEL_BAD_DRIVE="$drive" MIRVEL_FLAKY_SECTORS="$sector:$reads" "$@"
+    fi
 }
 # unpacks_to CIM DRIVE: the compressed image writes DRIVE's content back.
 unpacks_to() {
@@ -97,10 +111,13 @@ chmod +x "$work/damaged.exe"
 expect 1 "$work/damaged.exe" --extract "$work/backup.img"
 same "$work/backup.orig" "$work/backup.img"
 stderr_has "is damaged and cannot be unpacked"
-# A drive that ends at sector 40 still gives its 40 sectors, as before.
+# A drive that ends at sector 40 still gives its 40 sectors, beside the
+# earlier file under the next free name (backup-1.img is taken).
 head -c 20480 "$work/d1" >"$work/short-drive"
 expect 1 "$CLI" read --drive "$work/short-drive" "$work/backup.img"
-same "$work/short-drive" "$work/backup.img"
+same "$work/backup.orig" "$work/backup.img"
+same "$work/short-drive" "$work/backup-2.img"
+stderr_has "The first 40 of 2880 sectors are kept as a raw image in $work/backup-2.img; $work/backup.img is left as it was."
 # Ctrl-C leaves the earlier file as it was.
 cp "$work/backup.orig" "$work/backup.img"
 slow c "$work/d1" 1 "$CLI" read --drive "$work/d1" "$work/backup.img"
@@ -108,6 +125,38 @@ started c && kill -INT "$pid"
 finished "Ctrl-C" "$pid" 130
 same "$work/backup.orig" "$work/backup.img"
 [ -z "$(find "$work" -maxdepth 1 -name '.backup.img.*')" ] || fail "a cancelled read left its working file"
+no_leftovers
+
+# A bad sector: an earlier file stays and the sectors read before it go
+# beside it; into a new name they are the image; a sector that reads well
+# on a later try gives a complete image, which replaces the earlier file.
+head -c 51200 "$work/d1" >"$work/d1-first-100"
+# bad_read NAME EXISTED READS STATUS KEPT: reads d1 with sector 100 bad into
+# $work/NAME; EXISTED says whether NAME held a file, KEPT where the sectors
+# read must be.
+bad_read() {
+    name=$1 existed=$2 reads=$3 status=$4 kept=$5
+    rm -f "$work/$name"
+    [ "$existed" = yes ] && cp "$work/backup.orig" "$work/$name"
+    expect "$status" bad_sector "$work/d1" 100 "$reads" "$CLI" read --drive "$work/d1" "$work/$name"
+    case $kept in
+    complete) same "$work/d1" "$work/$name" ;;
+    "$name") same "$work/d1-first-100" "$work/$name"
+        stderr_has "Reading stopped at sector 100 (cylinder 2, head 1, sector 11)."
+        stderr_has "The image $work/$name is incomplete: it holds the first 100 of 2880 sectors." ;;
+    *) same "$work/backup.orig" "$work/$name"
+        same "$work/d1-first-100" "$work/$kept"
+        stderr_has "Reading stopped at sector 100 (cylinder 2, head 1, sector 11)."
+        stderr_has "The first 100 of 2880 sectors are kept as a raw image in $work/$kept; $work/$name is left as it was." ;;
+    esac
+}
+#        NAME         EXISTED READS STATUS KEPT
+bad_read keep.img     yes     0     1      keep-1.img
+bad_read keep.raw     yes     0     1      keep-2.img
+bad_read fresh.img    no      0     1      fresh.img
+bad_read old.cim      yes     0     1      old.img
+bad_read flaky.img    yes     1     0      complete
+[ -z "$(find "$work" -maxdepth 1 -name '.*.mirvel-*')" ] || fail "a stopped read left its working file"
 no_leftovers
 
 # 3. A temporary directory that others could change is refused, with the

@@ -86,23 +86,64 @@ TEST_F(ReadJobTest, ReportsProgressAfterEveryTrackInOrder)
     EXPECT_EQ(trackReports, kSectorsPerDisk / kSectorsPerTrack);
 }
 
-TEST_F(ReadJobTest, FailureAtSector40KeepsTheSectorsReadBeforeAndSaysWhere)
+// A read that stops early never replaces a file the user had: its sectors
+// go beside it under a free name.  Into a new name, they are the image.
+struct StoppedEarlyCase {
+    const char* name;
+    bool earlierFile;       // disk.img held a file before the read
+    bool earlierFirstName;  // disk-1.img was taken too
+    const char* keptName;   // where the sectors read are
+};
+
+void PrintTo(const StoppedEarlyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StoppedEarly : public ReadJobTest, public testing::WithParamInterface<StoppedEarlyCase> {};
+
+TEST_P(StoppedEarly, KeepsTheSectorsReadBeforeAndSaysWhere)
 {
     VirtualDrive shortDrive(40 * 512);
     context.m_strSavePath = shortDrive.PathFor("disk.img");
-    WriteWholeFile(context.m_strSavePath, std::vector<std::uint8_t>(3000, 0x42));
+    const std::vector<std::uint8_t> earlier(3000, 0x42);
+    if (GetParam().earlierFile)
+        WriteWholeFile(context.m_strSavePath, earlier);
+    if (GetParam().earlierFirstName)
+        WriteWholeFile(shortDrive.PathFor("disk-1.img"), earlier);
     EXPECT_EQ(Run(), JobOutcome::Failed);
-    EXPECT_EQ(ReadWholeFile(context.m_strSavePath), VirtualDrive::Pattern(40 * 512));
+    const std::string kept = shortDrive.PathFor(GetParam().keptName);
+    EXPECT_EQ(ReadWholeFile(kept), VirtualDrive::Pattern(40 * 512));
+    const std::string what =
+        GetParam().earlierFile
+            ? "The first 40 of 2880 sectors are kept as a raw image in " + kept + "; " +
+                  context.m_strSavePath + " is left as it was."
+            : "The image " + context.m_strSavePath +
+                  " is incomplete: it holds the first 40 of 2880 sectors.";
+    if (GetParam().earlierFile) {
+        EXPECT_EQ(ReadWholeFile(context.m_strSavePath), earlier);
+    }
+    if (GetParam().earlierFirstName) {
+        EXPECT_EQ(ReadWholeFile(shortDrive.PathFor("disk-1.img")), earlier);
+    }
     ASSERT_EQ(context.messages.size(), 1u);
     EXPECT_EQ(context.messages[0],
               "Ooops!!! An Error|Only 0 of 512 bytes of sector 40 (cylinder 1, head 0, sector 5) "
               "could be read: the drive ends there.\nReading stopped at sector 40 (cylinder 1, "
-              "head 0, sector 5). The image " + context.m_strSavePath +
-                  " is incomplete: it holds the first 40 of 2880 sectors.");
+              "head 0, sector 5). " + what);
     EXPECT_EQ(context.title, "Mirvel   1%") << "the title keeps the last full track's progress";
     EXPECT_EQ(context.status, "Reading Floppy [  18 KB   1%]");
     ExpectIdleAfterwards();
+    for (const auto& entry : std::filesystem::directory_iterator(shortDrive.PathFor("")))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "a working file is left";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoppedEarly,
+    testing::Values(StoppedEarlyCase{"newNameHoldsThePartialImage", false, false, "disk.img"},
+                    StoppedEarlyCase{"earlierFileStaysAndTheSectorsGoBeside", true, false, "disk-1.img"},
+                    StoppedEarlyCase{"nextFreeNameWhenTheFirstIsTaken", true, true, "disk-2.img"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReadJobTest, CancelBeforeTheFirstSectorLeavesNoFile)
 {
