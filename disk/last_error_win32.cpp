@@ -5,7 +5,7 @@
 #include "disk/drive_in_use.h"
 #include "disk/ownerless_message.h"
 #include "disk/sector_layer.h"
-#include "disk/system_text_win32.h"
+#include "platform/system_text_win32.h"
 
 #include <string>
 #include <windows.h>

@@ -9,20 +9,20 @@ extern const SectorBackend kWin9xBackend;
 extern const SectorBackend kNtBackend;
 
 namespace {
-int IsWin9xFamily()
+bool IsWin9xFamily()
 {
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof info;  // 148 bytes
     GetVersionExA(&info);
-    return info.dwPlatformId != VER_PLATFORM_WIN32_NT ? 1 : 0;
+    return info.dwPlatformId != VER_PLATFORM_WIN32_NT;
 }
 }  // namespace
 
-int g_bWin9x = IsWin9xFamily();
+int g_bWin9x = IsWin9xFamily() ? 1 : 0;
 
 void DetectPlatform()
 {
-    g_bWin9x = IsWin9xFamily();
+    g_bWin9x = IsWin9xFamily() ? 1 : 0;
 }
 
 const SectorBackend& ActiveBackend()

@@ -1,6 +1,6 @@
 #include "image/output_file.h"
 
-#include "disk/system_text_win32.h"
+#include "platform/system_text_win32.h"
 
 #include <cerrno>
 #include <cstring>

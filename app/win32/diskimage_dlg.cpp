@@ -3,18 +3,18 @@
 
 #include "app/win32/file_dialog.h"
 #include "app/win32/homepage.h"
-#include "disk/system_text_win32.h"
 #include "jobs/control_ids.h"
+#include "platform/system_text_win32.h"
 #include "resource_ids.h"
 
 #include <commctrl.h>
 
 namespace {
 // The dialog's own messages: a task to run now (sent, lParam points at a
-// std::function that the sender keeps), and a task to run later (posted,
-// lParam owns a heap-allocated std::function).
+// std::function that the sender keeps), and a wake-up for the tasks posted
+// to run later, which the dialog keeps in its own queue.
 constexpr UINT kRunTaskNow = WM_APP + 1;
-constexpr UINT kRunTaskLater = WM_APP + 2;
+constexpr UINT kRunPostedTasks = WM_APP + 2;
 
 constexpr const char* kStartTip = "Start/Stop Making Image from Floppy";
 constexpr const char* kWriteTip = "Start/Stop Writing Selected Image to Floppy";
@@ -87,11 +87,9 @@ INT_PTR CDiskImageDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case kRunTaskNow:
         (*reinterpret_cast<const std::function<void()>*>(lParam))();
         return TRUE;
-    case kRunTaskLater: {
-        std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
-        (*task)();
+    case kRunPostedTasks:
+        RunPostedTasks();
         return TRUE;
-    }
     case WM_COMMAND:
         return OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case WM_PAINT:
@@ -207,11 +205,30 @@ void CDiskImageDlg::OnDialogThread(const std::function<void()>& task)
         SendMessageA(m_hWnd, kRunTaskNow, 0, reinterpret_cast<LPARAM>(&task));
 }
 
+// The task waits in the dialog's queue, not in the message: a window that
+// goes with wake-ups still queued takes its tasks with it.
 void CDiskImageDlg::PostToDialogThread(std::function<void()> task)
 {
-    auto* posted = new std::function<void()>(std::move(task));
-    if (!PostMessageA(m_hWnd, kRunTaskLater, 0, reinterpret_cast<LPARAM>(posted)))
-        delete posted;
+    {
+        std::lock_guard<std::mutex> hold(m_postedLock);
+        m_posted.push_back(std::move(task));
+    }
+    PostMessageA(m_hWnd, kRunPostedTasks, 0, 0);
+}
+
+void CDiskImageDlg::RunPostedTasks()
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> hold(m_postedLock);
+            if (m_posted.empty())
+                return;
+            task = std::move(m_posted.front());
+            m_posted.pop_front();
+        }
+        task();
+    }
 }
 
 // --- Job context.

@@ -16,7 +16,9 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class CDiskImageDlg : public CDialogHost {
@@ -60,6 +62,9 @@ private:
     // Runs task on the dialog's thread and returns once it has run.
     void OnDialogThread(const std::function<void()>& task);
 
+    // Runs the posted tasks in the order they came, on the dialog's thread.
+    void RunPostedTasks();
+
     HWND m_hWnd = nullptr;
     HICON m_hIcon = nullptr;
     CImageButton m_btnStart;
@@ -67,4 +72,8 @@ private:
     CImageButton m_btnHomepage;
     CShadedProgressCtrl m_progress;
     CDialogCommands m_commands;
+    // Tasks posted to the dialog's thread and not yet run; any thread may
+    // add one.  They go with the dialog if its window goes first.
+    std::mutex m_postedLock;
+    std::deque<std::function<void()>> m_posted;
 };

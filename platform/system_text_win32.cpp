@@ -1,4 +1,4 @@
-#include "disk/system_text_win32.h"
+#include "platform/system_text_win32.h"
 
 #include <windows.h>
 

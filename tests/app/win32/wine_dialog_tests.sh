@@ -2,7 +2,7 @@
 # Runs Mirvel.exe's dialog under Wine on a virtual X display, as a person
 # would: mirvel-dialog-driver.exe, a second Win32 program in the same
 # prefix, starts the dialog program, finds the dialog by its caption and
-# presses its buttons (tests/windows/dialog_driver.cpp).  This script sets
+# presses its buttons (tests/app/win32/dialog_driver.cpp).  This script sets
 # up the drive for each case and checks the files byte for byte.
 #
 # Drive A: is a link named a:: in the prefix's dosdevices that points at a
@@ -18,7 +18,7 @@ BIN=${1:?usage: wine_dialog_tests.sh BIN_DIR BITS}
 BITS=${2:?usage: wine_dialog_tests.sh BIN_DIR BITS}
 display=${DISPLAY:?wine_dialog_tests.sh needs an X display}
 # shellcheck source=tests/windows/wine_env.sh
-. "$(dirname "$0")/wine_env.sh"
+. "$(dirname "$0")/../../windows/wine_env.sh"
 export DISPLAY="$display"
 
 for program in Mirvel.exe Mirvel-answered.exe mirvel-dialog-driver.exe SFX.exe; do
