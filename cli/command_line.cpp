@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 #include "mirvel/build_info.h"
 
@@ -103,8 +104,9 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
             operands.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
-        } else if (const int drive = TakeValue(arguments, i, "--drive", command.drive); drive != 0) {
-            if (drive < 0)
+        } else if (const DriveOptionTake drive = TakeDriveOption(arguments, i, command.drive);
+                   drive != DriveOptionTake::NotDriveOption) {
+            if (drive == DriveOptionTake::MissingPath)
                 return Failure("--drive needs a path");
         } else if (argument == "--rescue") {
             command.rescue = true;

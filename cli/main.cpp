@@ -2,10 +2,11 @@
 // a floppy, from the command line.
 
 #include "cli/command_line.h"
-#include "cli/console_context.h"
-#include "cli/job_runner.h"
-#include "cli/self_path.h"
-#include "cli/terminal.h"
+#include "console/console_context.h"
+#include "console/job_runner.h"
+#include "console/self_path.h"
+#include "console/terminal.h"
+#include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 #include "image/self_extractor.h"
 #include "jobs/read_job.h"
@@ -129,7 +130,7 @@ int ListFiles(const CliCommand& command)
 
 int RunJob(const CliCommand& command, const char* argv0, const std::string& commandLine)
 {
-    CConsoleJobContext context(stdout, stderr, IsTerminal(stdout));
+    CConsoleJobContext context(stdout, stderr, ProgressOutputOf(stdout));
     context.m_strAppName = ProgramName(argv0);
     context.m_strStartDir = StartDirectory();
     context.m_strInstalledStub = InstalledStubPath(OwnProgramPath(argv0));

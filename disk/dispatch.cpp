@@ -2,8 +2,6 @@
 #include "disk/sector_layer.h"
 #include "disk/track_buffer.h"
 
-#include <cstdlib>
-
 // Every transfer passes through the track buffer on its way to the backend.
 
 namespace {
@@ -82,14 +80,4 @@ void UseTrackTransfers(bool on)
 const std::string& DrivePath()
 {
     return DrivePathStorage();
-}
-
-std::string ResolveDrivePath(const std::string& commandLineValue)
-{
-    if (!commandLineValue.empty())
-        return PlatformDrivePath(commandLineValue);
-    const char* fromEnvironment = std::getenv("MIRVEL_DRIVE");
-    if (fromEnvironment != nullptr && *fromEnvironment != '\0')
-        return PlatformDrivePath(fromEnvironment);
-    return DefaultDrivePath();
 }

@@ -22,6 +22,11 @@ const char* DefaultDrivePath()
     return "/dev/fd0";
 }
 
+const char* DefaultDriveName()
+{
+    return "/dev/fd0";
+}
+
 std::string PlatformDrivePath(const std::string& name)
 {
     return name;

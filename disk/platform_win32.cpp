@@ -35,6 +35,11 @@ const char* DefaultDrivePath()
     return "\\\\.\\A:";
 }
 
+const char* DefaultDriveName()
+{
+    return "A:";
+}
+
 std::string PlatformDrivePath(const std::string& name)
 {
     const bool isDriveLetter = name.size() == 2 && name[1] == ':' &&

@@ -78,12 +78,11 @@ const std::string& DrivePath();
 // The platform's floppy drive.
 const char* DefaultDrivePath();
 
+// The platform's floppy drive as a person names it ("A:" on Windows), for
+// help texts.
+const char* DefaultDriveName();
+
 // The device path of a drive as a person names it.  On Windows a drive
 // letter with its colon ("B:", "b:") stands for the raw volume "\\.\B:";
 // every other name, and every name on POSIX systems, is kept as it is.
 std::string PlatformDrivePath(const std::string& name);
-
-// The drive a front end should use: the --drive value when one was given,
-// else the MIRVEL_DRIVE environment variable when set and not empty, else
-// DefaultDrivePath(); a drive letter becomes its volume (PlatformDrivePath).
-std::string ResolveDrivePath(const std::string& commandLineValue);

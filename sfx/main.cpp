@@ -2,14 +2,15 @@
 // the compressed disk image appended to its own file and writes it onto a
 // floppy, or unpacks it into a raw image file.
 
-#include "cli/console_context.h"
-#include "cli/job_runner.h"
-#include "cli/terminal.h"
+#include "console/console_context.h"
+#include "console/job_runner.h"
+#include "console/self_path.h"
+#include "console/terminal.h"
+#include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 #include "image/embedded_image.h"
 #include "jobs/write_job.h"
 #include "jobs/write_preparation.h"
-#include "cli/self_path.h"
 #include "sfx/dialogue.h"
 #include "sfx/sfx_command_line.h"
 
@@ -27,7 +28,8 @@ class CSfxJobContext : public CConsoleJobContext {
 public:
     explicit CSfxJobContext(CSfxDialogue& dialogue)
         : CConsoleJobContext(dialogue.ProgressStream(), stderr,
-                             !dialogue.UsesBoxes() && IsTerminal(stdout)),
+                             dialogue.UsesBoxes() ? ProgressOutput::Lines
+                                                  : ProgressOutputOf(stdout)),
           m_dialogue(dialogue)
     {
     }

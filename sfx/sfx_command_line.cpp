@@ -1,5 +1,7 @@
 #include "sfx/sfx_command_line.h"
 
+#include "disk/drive_option.h"
+#include "disk/sector_layer.h"
 #include "mirvel/build_info.h"
 
 namespace {
@@ -48,8 +50,9 @@ SfxParseResult ParseSfxCommandLine(const std::vector<std::string>& arguments)
         const std::string& argument = arguments[i];
         if (argument == "--yes" || argument == "-y") {
             command.assumeYes = true;
-        } else if (IsOption(argument, "--drive")) {
-            if (!TakeValue(arguments, i, "--drive", command.drive))
+        } else if (const DriveOptionTake drive = TakeDriveOption(arguments, i, command.drive);
+                   drive != DriveOptionTake::NotDriveOption) {
+            if (drive == DriveOptionTake::MissingPath)
                 return Failure("--drive needs a path");
             driveGiven = true;
         } else if (IsOption(argument, "--extract")) {
@@ -80,7 +83,7 @@ std::string SfxHelpText(const std::string& programName)
            "                  everything on it, after asking for a yes\n"
            "  --drive PATH    the drive to write: a floppy device, or a regular\n"
            "                  1,474,560-byte file standing in for a drive\n"
-           "                  (default: $MIRVEL_DRIVE when set, else /dev/fd0)\n"
+           "                  (default: $MIRVEL_DRIVE when set, else " + DefaultDriveName() + ")\n"
            "  -y, --yes       write without asking\n"
            "  --extract FILE  unpack the image into FILE as a raw image (.img)\n"
            "                  instead; no drive is touched\n"

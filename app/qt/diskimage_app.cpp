@@ -2,11 +2,26 @@
 
 #include "app/qt/diskimage_dlg.h"
 #include "app/qt/drive_chooser.h"
+#include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 #include "mirvel/build_info.h"
 
 #include <QCommandLineParser>
-#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int kExitUsage = 2;
+
+// Says what is wrong with the command line, as Qt's own parser would.
+int UsageError(const QString& reason)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(reason));
+    return kExitUsage;
+}
+}  // namespace
 
 CDiskImageApp::CDiskImageApp(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -23,25 +38,36 @@ int CDiskImageApp::InitInstance()
 
 int CDiskImageApp::InitInstance(const QStringList& arguments)
 {
+    std::vector<std::string> afterName;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        afterName.push_back(arguments[i].toStdString());
+    const DriveOptionSplit split = SplitDriveOptions(afterName);
+    if (!split.ok)
+        return UsageError(QString("Missing value after '%1'.").arg(kDriveOption));
+
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Reads floppy disks into image files and writes images back onto disks.");
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption driveOption(
-        "drive", "The drive to use: a floppy device, or a 1,474,560-byte file standing in for "
-                 "one (default: $MIRVEL_DRIVE, else the drive last chosen in the dialog, "
-                 "else /dev/fd0).",
-        "PATH");
-    parser.addOption(driveOption);
-    parser.process(arguments);
+    // Listed for --help; the drive options themselves are taken out above.
+    parser.addOption(QCommandLineOption(
+        QString(kDriveOption).mid(2),
+        QString("The drive to use: a floppy device, or a 1,474,560-byte file standing in for "
+                "one (default: $MIRVEL_DRIVE, else the drive last chosen in the dialog, "
+                "else %1).")
+            .arg(DefaultDriveName()),
+        "PATH"));
+    QStringList others{arguments.value(0)};
+    for (const std::string& argument : split.others)
+        others << QString::fromStdString(argument);
+    if (!parser.parse(others))
+        return UsageError(parser.errorText());
+    parser.process(others);  // answers --help and --version, which end the program
+
     // The command line and MIRVEL_DRIVE come before the drive last chosen in
     // the dialog.
-    std::string drive = parser.value(driveOption).toStdString();
-    const char* fromEnvironment = std::getenv("MIRVEL_DRIVE");
-    if (drive.empty() && (fromEnvironment == nullptr || *fromEnvironment == '\0'))
-        drive = RememberedDrivePath();
-    SetDrivePath(ResolveDrivePath(drive));
+    SetDrivePath(ResolveDrivePath(split.drive, RememberedDrivePath()));
 
     DetectPlatform();
     CDiskImageDlg dialog;

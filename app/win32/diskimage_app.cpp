@@ -1,36 +1,29 @@
 #include "app/win32/diskimage_app.h"
 
 #include "app/win32/diskimage_dlg.h"
+#include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 constexpr int kExitUsage = 2;
 
-// The --drive value, empty when none; false for anything else on the line.
-bool ParseArguments(int argc, char** argv, std::string& drive)
+std::vector<std::string> ArgumentsAfterProgramName(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--drive" && i + 1 < argc)
-            drive = argv[++i];
-        else if (argument.rfind("--drive=", 0) == 0 && argument.size() > 8)
-            drive = argument.substr(8);
-        else
-            return false;
-    }
-    return true;
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 }  // namespace
 
 int CDiskImageApp::InitInstance(int argc, char** argv)
 {
-    std::string drive;
-    if (!ParseArguments(argc, argv, drive)) {
+    const DriveOptionSplit arguments =
+        SplitDriveOptions(ArgumentsAfterProgramName(argc, argv));
+    if (!arguments.ok || !arguments.others.empty()) {
         MessageBoxA(nullptr,
                     "Usage: Mirvel [--drive DRIVE]\n\nDRIVE is a drive letter such as B:, a "
                     "volume such as \\\\.\\B:, or a 1,474,560-byte file standing in for a drive "
@@ -38,7 +31,7 @@ int CDiskImageApp::InitInstance(int argc, char** argv)
                     "Mirvel", MB_OK | MB_ICONINFORMATION);
         return kExitUsage;
     }
-    SetDrivePath(ResolveDrivePath(drive));
+    SetDrivePath(ResolveDrivePath(arguments.drive));
 
     DetectPlatform();
     if (g_bWin9x == 0) {

@@ -134,6 +134,7 @@ stderr_has "Nothing was written to $work/w7."
 expect 1 "$work/sfx/disk.exe" --drive "$work/w7" </dev/null; same "$work/untouched" "$work/w7"
 expect 2 "$work/sfx/disk.exe" --extract x.img --yes; stderr_has "cannot go with --drive or --yes"
 expect 0 "$SFX" --help;                         stdout_has "--extract FILE"
+stdout_has '(default: $MIRVEL_DRIVE when set, else /dev/fd0)'
 expect 0 "$SFX" --version;                      stdout_has "SFX.exe (Mirvel) "
 expect 0 "$work/sfx/disk.exe" --version --yes;  stdout_has "disk.exe (Mirvel) "
 expect 2 "$SFX" --extract "$work/plain.img";    stderr_has "it is not a self-extracting image"

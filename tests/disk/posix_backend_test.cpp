@@ -261,15 +261,4 @@ TEST(PosixBackend, TransfersHoldTheDriveUntilItIsReleased)
     ReleaseDrive();
     EXPECT_TRUE(OthersCanLock(drive.drivePath(), LOCK_EX));
 }
-
-TEST(ResolveDrivePath, CommandLineThenEnvironmentThenDefault)
-{
-    setenv("MIRVEL_DRIVE", "/from/environment", 1);
-    EXPECT_EQ(ResolveDrivePath("/from/option"), "/from/option");
-    EXPECT_EQ(ResolveDrivePath(""), "/from/environment");
-    setenv("MIRVEL_DRIVE", "", 1);
-    EXPECT_EQ(ResolveDrivePath(""), "/dev/fd0");
-    unsetenv("MIRVEL_DRIVE");
-    EXPECT_EQ(ResolveDrivePath(""), "/dev/fd0");
-}
 }  // namespace

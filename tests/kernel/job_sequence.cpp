@@ -9,8 +9,9 @@
 // Prints "STEP: OUTCOME" on standard output for every step; the jobs'
 // messages go to standard error.  Exits 0 when every step succeeded, else 1.
 
-#include "cli/console_context.h"
-#include "cli/job_runner.h"
+#include "console/console_context.h"
+#include "console/job_runner.h"
+#include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 #include "jobs/read_job.h"
 #include "jobs/save_kind.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv)
 {
     // Progress goes nowhere: only the outcomes and the messages matter here.
     std::FILE* progress = std::fopen("/dev/null", "w");
-    CConsoleJobContext context(progress != nullptr ? progress : stdout, stderr, false);
+    CConsoleJobContext context(progress != nullptr ? progress : stdout, stderr,
+                               ProgressOutput::Lines);
     context.m_strAppName = "job_sequence";
     SetDrivePath(ResolveDrivePath(""));
     bool allSucceeded = argc > 1;

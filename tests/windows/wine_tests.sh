@@ -14,7 +14,8 @@ CLI="$BIN/mirvel-cli.exe"
 SFX="$BIN/SFX.exe"
 PROBE="$BIN/mirvel-win-probe.exe"
 PROBE_GUI="$BIN/mirvel-win-probe-gui.exe"
-for program in "$CLI" "$SFX" "$PROBE" "$PROBE_GUI"; do
+DIALOG="$BIN/Mirvel.exe"
+for program in "$CLI" "$SFX" "$PROBE" "$PROBE_GUI" "$DIALOG"; do
     if [ ! -f "$program" ]; then
         echo "FAIL: $program is missing; build it with scripts/build-windows.sh"
         exit 1
@@ -74,6 +75,7 @@ blank untouched
 expect 0 "$PROBE" platform;        stdout_has "platform g_bWin9x=0 bits=$BITS"
 expect 0 "$CLI" --help;            stdout_has "Usage: mirvel-cli read"
 stdout_has 'else \\.\A:)'
+expect 0 "$SFX" --help;            stdout_has 'else A:)'
 cp "$PROBE" "$win98_probe"
 expect 0 "$win98_probe" platform;  stdout_has "platform g_bWin9x=1 bits=$BITS"
 
@@ -85,6 +87,9 @@ stdout_has "Reseting Drive."
 stdout_has "Reading Floppy [   9 KB   0%]"
 stdout_has "Reading Floppy [1440 KB 100%]"
 stderr_has "Done: Image creation successful."
+# Progress into a file is plain lines, with no code for a terminal.
+grep -q "$(printf '\033')" out && fail "the progress in a file holds an escape code"
+sed 's/\r$//' out | grep -q "$(printf '\r')" && fail "the progress in a file redraws its line"
 
 # A compressed image is the same bytes that libbzip2 makes on Linux, and a
 # self-extracting image is SFX.exe from the current directory with it.
@@ -197,6 +202,17 @@ stdout_has "show-error returned"
 grep -F 'Call user32.MessageBoxA(00000000,' err | grep -F "\"$not_found\"," |
     grep -qF '"Ooops!!! An Error",00000040)' || fail "no ownerless MessageBoxA in: $(grep -F MessageBoxA err)"
 stderr_lacks "Ooops!!! An Error: "
+
+# Mirvel.exe answers a command line it does not understand with its usage
+# box and status 2, before any window of its own.
+export WINEDEBUG=-all,+relay
+for arguments in --drive --drive= --bogus "--drive B: extra"; do
+    # shellcheck disable=SC2086 # each case is split into its words
+    expect 2 "$DIALOG" $arguments
+    grep -F 'Call user32.MessageBoxA(00000000,' err | grep -qF '"Usage: Mirvel [--drive DRIVE]' ||
+        fail "no usage box for Mirvel.exe $arguments: $(grep -F MessageBoxA err)"
+done
+export WINEDEBUG=-all
 
 # The Windows 9x backend where VWIN32 does not exist: every transfer fails
 # cleanly, and drive A: is not touched.

@@ -1,12 +1,12 @@
-#include "cli/console_context.h"
+#include "console/console_context.h"
 
 namespace {
 constexpr int kBarWidth = 30;
 }
 
 CConsoleJobContext::CConsoleJobContext(std::FILE* progressStream, std::FILE* messageStream,
-                                       bool interactive)
-    : m_progressStream(progressStream), m_messageStream(messageStream), m_interactive(interactive)
+                                       ProgressOutput output)
+    : m_progressStream(progressStream), m_messageStream(messageStream), m_output(output)
 {
 }
 
@@ -15,7 +15,7 @@ void CConsoleJobContext::SetStatus(const std::string& text)
     std::lock_guard<std::mutex> lock(m_mutex);
     const bool changed = text != m_status;
     m_status = text;
-    if (m_interactive) {
+    if (m_output != ProgressOutput::Lines) {
         RedrawLine();
     } else if (changed) {
         std::fprintf(m_progressStream, "%s\n", m_status.c_str());
@@ -37,7 +37,7 @@ void CConsoleJobContext::SetProgressPos(int position)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_position = position;
-    if (m_interactive && m_lineOpen)
+    if (m_output != ProgressOutput::Lines && m_lineOpen)
         RedrawLine();
 }
 
@@ -45,7 +45,7 @@ void CConsoleJobContext::SetBusy(bool on)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_busy = on;
-    if (m_interactive && m_lineOpen)
+    if (m_output != ProgressOutput::Lines && m_lineOpen)
         RedrawLine();
 }
 
@@ -65,9 +65,16 @@ void CConsoleJobContext::FinishOutput()
 
 void CConsoleJobContext::RedrawLine()
 {
-    std::fprintf(m_progressStream, "\r\033[K%s %s", m_status.c_str(), ProgressBar().c_str());
+    const std::string line = m_status + " " + ProgressBar();
+    if (m_output == ProgressOutput::EraseCodes) {
+        std::fprintf(m_progressStream, "\r\033[K%s", line.c_str());
+    } else {
+        const std::size_t cover = m_lineLength > line.size() ? m_lineLength - line.size() : 0;
+        std::fprintf(m_progressStream, "\r%s%s", line.c_str(), std::string(cover, ' ').c_str());
+    }
     std::fflush(m_progressStream);
     m_lineOpen = true;
+    m_lineLength = line.size();
 }
 
 std::string CConsoleJobContext::ProgressBar() const
@@ -89,4 +96,5 @@ void CConsoleJobContext::EndLineLocked()
     std::fputc('\n', m_progressStream);
     std::fflush(m_progressStream);
     m_lineOpen = false;
+    m_lineLength = 0;
 }

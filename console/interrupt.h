@@ -1,7 +1,7 @@
 // Ctrl-C while a job runs: the first clears the job's running flag, exactly
 // as the Cancel button would, and the job ends itself at its next test.  A
 // further one at least a second later asks for a forced stop, which the
-// waiting thread carries out (cli/interrupt_rule.h says why the second).
+// waiting thread carries out (console/interrupt_rule.h says why the second).
 #pragma once
 
 #include <atomic>

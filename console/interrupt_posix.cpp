@@ -1,6 +1,6 @@
-#include "cli/interrupt.h"
+#include "console/interrupt.h"
 
-#include "cli/interrupt_rule.h"
+#include "console/interrupt_rule.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,11 +1,13 @@
 // The job context of the command-line program: the status line and a
 // progress bar on the terminal, message boxes as "CAPTION: TEXT" lines.
 //
-// On a terminal the status and bar share one line that is redrawn in place;
-// otherwise every new status is printed as a line of its own.  The job's
-// worker thread and the main thread may both print, so output is serialised.
+// On a terminal or a console the status and bar share one line that is
+// redrawn in place (console/terminal.h says how); otherwise every new status
+// is printed as a line of its own.  The job's worker thread and the main
+// thread may both print, so output is serialised.
 #pragma once
 
+#include "console/terminal.h"
 #include "jobs/job_context.h"
 
 #include <cstdio>
@@ -14,7 +16,7 @@
 
 class CConsoleJobContext : public CJobContext {
 public:
-    CConsoleJobContext(std::FILE* progressStream, std::FILE* messageStream, bool interactive);
+    CConsoleJobContext(std::FILE* progressStream, std::FILE* messageStream, ProgressOutput output);
 
     void SetStatus(const std::string& text) override;
     void SetTitle(const std::string& text) override;
@@ -37,8 +39,9 @@ private:
     std::mutex m_mutex;
     std::FILE* m_progressStream;
     std::FILE* m_messageStream;
-    bool m_interactive;
+    ProgressOutput m_output;
     bool m_lineOpen = false;
+    std::size_t m_lineLength = 0;  // of the text the open line shows
     std::string m_status;
     int m_low = 0;
     int m_high = 100;

@@ -1,4 +1,4 @@
-#include "cli/interrupt_rule.h"
+#include "console/interrupt_rule.h"
 
 #include <gtest/gtest.h>
 

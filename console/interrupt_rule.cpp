@@ -1,4 +1,4 @@
-#include "cli/interrupt_rule.h"
+#include "console/interrupt_rule.h"
 
 static_assert(std::atomic<std::int64_t>::is_always_lock_free,
               "the rule is used from a signal handler");

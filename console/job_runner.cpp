@@ -1,6 +1,6 @@
-#include "cli/job_runner.h"
+#include "console/job_runner.h"
 
-#include "cli/interrupt.h"
+#include "console/interrupt.h"
 #include "disk/ownerless_message.h"
 #include "image/unfinished_files.h"
 

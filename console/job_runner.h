@@ -3,7 +3,7 @@
 // 3 when a second Ctrl-C stopped the program without waiting for the job.
 #pragma once
 
-#include "cli/console_context.h"
+#include "console/console_context.h"
 #include "jobs/job_outcome.h"
 
 #include <functional>
@@ -21,7 +21,7 @@ using ConsoleJob = std::function<JobOutcome(CJobContext& context)>;
 // Runs the job on a worker thread, as the dialog does, while this thread
 // waits; Ctrl-C reaches the job through the running flag, and the system
 // error reports go through the context's messages.  When a forced stop is
-// asked for (cli/interrupt.h), this thread removes what the job left
+// asked for (console/interrupt.h), this thread removes what the job left
 // unfinished (image/unfinished_files.h), says so and ends the process with
 // kExitForcedStop; it does not return then.
 JobOutcome RunOnWorker(CConsoleJobContext& context, ConsoleJob job);

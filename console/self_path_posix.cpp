@@ -1,4 +1,4 @@
-#include "cli/self_path.h"
+#include "console/self_path.h"
 
 #include <limits.h>
 #include <unistd.h>

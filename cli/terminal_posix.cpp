@@ -1,8 +1,0 @@
-#include "cli/terminal.h"
-
-#include <unistd.h>
-
-bool IsTerminal(std::FILE* stream)
-{
-    return isatty(fileno(stream)) != 0;
-}

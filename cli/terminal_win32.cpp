@@ -1,8 +1,0 @@
-#include "cli/terminal.h"
-
-#include <io.h>
-
-bool IsTerminal(std::FILE* stream)
-{
-    return _isatty(_fileno(stream)) != 0;
-}

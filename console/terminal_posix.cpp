@@ -1,0 +1,8 @@
+#include "console/terminal.h"
+
+#include <unistd.h>
+
+ProgressOutput ProgressOutputOf(std::FILE* stream)
+{
+    return isatty(fileno(stream)) != 0 ? ProgressOutput::EraseCodes : ProgressOutput::Lines;
+}
