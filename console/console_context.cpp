@@ -66,12 +66,16 @@ void CConsoleJobContext::FinishOutput()
 void CConsoleJobContext::RedrawLine()
 {
     const std::string line = m_status + " " + ProgressBar();
+    // One write for the whole redraw: each write to a console can cost a
+    // round trip to the console's host.
+    std::string redraw;
     if (m_output == ProgressOutput::EraseCodes) {
-        std::fprintf(m_progressStream, "\r\033[K%s", line.c_str());
+        redraw = "\r\033[K" + line;
     } else {
         const std::size_t cover = m_lineLength > line.size() ? m_lineLength - line.size() : 0;
-        std::fprintf(m_progressStream, "\r%s%s", line.c_str(), std::string(cover, ' ').c_str());
+        redraw = "\r" + line + std::string(cover, ' ');
     }
+    std::fwrite(redraw.data(), 1, redraw.size(), m_progressStream);
     std::fflush(m_progressStream);
     m_lineOpen = true;
     m_lineLength = line.size();

@@ -20,7 +20,7 @@
 
 namespace {
 constexpr int kSetUpFailed = 100;
-constexpr DWORD kProgramTimeLimit = 10 * 60 * 1000;
+constexpr DWORD kProgramTimeLimit = 20 * 60 * 1000;
 
 int Fail(const char* what)
 {

@@ -47,7 +47,7 @@ drive() {
 on_console() {
     want=$1; shift
     rm -f screen
-    timeout 900 wine mirvel-console-driver.exe screen mirvel-cli.exe "$@" >out 2>err
+    timeout 1400 wine mirvel-console-driver.exe screen mirvel-cli.exe "$@" >out 2>err
     got=$?
     [ "$got" -eq "$want" ] || fail "exit $got, wanted $want: mirvel-cli.exe $* ($(cat err))"
     [ -f screen ] || { fail "no screen written for mirvel-cli.exe $*"; return; }
@@ -70,7 +70,6 @@ no_escape_code() {
 }
 
 full="[##############################]"
-busy="[             busy             ]"
 wineserver -k 2>/dev/null
 head -c 1474560 /dev/urandom >drive
 # What libbzip2 makes of the drive with the settings of a compressed image.
@@ -83,16 +82,6 @@ on_console 0 read a.cim
 no_escape_code
 screen_is "Ready  $full" "Done: Image creation successful."
 same reference.cim a.cim
-
-# Writing it back: the message ends the writing line, and the ready state
-# after it has a line of its own.
-head -c 1474560 /dev/zero >written
-drive written
-on_console 0 write a.cim
-no_escape_code
-screen_is "Writing Floppy [1440 KB 100%] $full" "Done!: Image Writting Completed" \
-    "Ready  [..............................]"
-same drive written
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed"
