@@ -7,6 +7,10 @@
 #   jobs/      (jobs and their stages)     may use: disk, image, rescue, platform
 #   controls/  (toolkit-free painters)     may use: nothing of ours
 #   app/       (toolkit-free dialog logic) may use: controls, jobs, rescue, image, disk, platform
+# and the console programs, which share console/ and never reach into each
+# other:
+#   console/   (what both share)           may use: jobs, rescue, image, disk, platform
+#   cli/, sfx/ (mirvel-cli, SFX.exe)       may use: console, jobs, rescue, image, disk, platform
 # mirvel/ is the build's own generated header folder, open to all.
 # Usage: layers.sh SOURCE_DIR
 cd "${1:?usage: layers.sh SOURCE_DIR}" || exit 2
@@ -38,6 +42,9 @@ check rescue disk image platform
 check jobs disk image rescue platform
 check controls
 check app controls jobs rescue image disk platform
+check console jobs rescue image disk platform
+check cli console jobs rescue image disk platform
+check sfx console jobs rescue image disk platform
 
 [ "$failures" -eq 0 ] || { echo "$failures include(s) point the wrong way"; exit 1; }
 echo "all includes point one way"
