@@ -209,8 +209,8 @@ export WINEDEBUG=-all,+relay
 for arguments in --drive --drive= --bogus "--drive B: extra"; do
     # shellcheck disable=SC2086 # each case is split into its words
     expect 2 "$DIALOG" $arguments
-    grep -F 'Call user32.MessageBoxA(00000000,' err | grep -qF '"Usage: Mirvel [--drive DRIVE]' ||
-        fail "no usage box for Mirvel.exe $arguments: $(grep -F MessageBoxA err)"
+    grep -aF 'Call user32.MessageBoxA(00000000,' err | grep -qF '"Usage: Mirvel [--drive DRIVE]' ||
+        fail "no usage box for Mirvel.exe $arguments: $(grep -aF 'Call user32.MessageBoxA' err)"
 done
 export WINEDEBUG=-all
 
