@@ -1,12 +1,32 @@
 #include "app/dialog_commands.h"
 
 #include "app/file_choice.h"
+#include "disk/sector_layer.h"
 #include "jobs/control_ids.h"
 #include "jobs/read_job.h"
 #include "jobs/save_kind.h"
 #include "jobs/write_job.h"
 
 #include <system_error>
+
+namespace {
+// A Windows volume "\\.\A:" as a person names it, "A:"; any other drive
+// path as it is.
+std::string DriveNameForPeople(const std::string& drivePath)
+{
+    const std::string volumePrefix = "\\\\.\\";
+    if (drivePath.size() == volumePrefix.size() + 2 &&
+        drivePath.compare(0, volumePrefix.size(), volumePrefix) == 0 && drivePath.back() == ':')
+        return drivePath.substr(volumePrefix.size());
+    return drivePath;
+}
+}  // namespace
+
+std::string ConfirmWriteText(const std::string& imagePath, const std::string& drivePath)
+{
+    return "Write the image\n" + imagePath + "\nonto the disk in drive " +
+           DriveNameForPeople(drivePath) + "?\n\nEverything on that disk will be replaced.";
+}
 
 CDialogCommands::CDialogCommands(CDialogHost& host) : m_host(host) {}
 
@@ -49,10 +69,11 @@ void CDialogCommands::SetBrowseControlsEnabled(bool on)
 // Runs the file dialog with the Browse controls disabled.  A cancelled
 // dialog gives an empty path, which clears the earlier choice; a bare name
 // takes the extension of the filter the person chose.
-FileChoice CDialogCommands::AskForPath(const char* filter)
+FileChoice CDialogCommands::AskForPath(FileChoicePurpose purpose)
 {
+    const char* filter = purpose == FileChoicePurpose::NewImage ? kSaveFilter : kOpenFilter;
     SetBrowseControlsEnabled(false);
-    FileChoice choice = m_host.RunFileDialog({filter, "img"});
+    FileChoice choice = m_host.RunFileDialog({purpose, filter, "img"});
     std::string extension = FilterExtension(filter, choice.filterIndex);
     if (extension.empty())
         extension = "img";
@@ -62,7 +83,7 @@ FileChoice CDialogCommands::AskForPath(const char* filter)
 
 void CDialogCommands::OnBrowseSave()
 {
-    const FileChoice choice = AskForPath(kSaveFilter);
+    const FileChoice choice = AskForPath(FileChoicePurpose::NewImage);
     m_host.m_strSavePath = choice.path;
     ApplySaveExtensionRule(m_host, m_host.m_strSavePath);
     UpdateData(false);
@@ -74,7 +95,7 @@ void CDialogCommands::OnBrowseSave()
 
 void CDialogCommands::OnBrowseOpen()
 {
-    const FileChoice choice = AskForPath(kOpenFilter);
+    const FileChoice choice = AskForPath(FileChoicePurpose::ExistingImage);
     m_host.m_strOpenPath = choice.path;
     UpdateData(false);
     SetBrowseControlsEnabled(true);
@@ -94,7 +115,7 @@ void CDialogCommands::OnWrite()
 
 // An empty path only shows a message; while a job is alive (also after an
 // earlier Cancel) a click asks it to stop and starts nothing; otherwise the
-// click launches the kind's job.
+// click launches the kind's job, a write only once the person has said Yes.
 void CDialogCommands::OnJobButton(JobKind kind, const std::string& path)
 {
     if (path.empty()) {
@@ -105,7 +126,16 @@ void CDialogCommands::OnJobButton(JobKind kind, const std::string& path)
         m_host.m_bRunning = 0;
         return;
     }
+    if (kind == JobKind::Write && !ConfirmWrite())
+        return;
     LaunchJob(kind);
+}
+
+// No answer but Yes writes.
+bool CDialogCommands::ConfirmWrite()
+{
+    return m_host.AskYesNo(ConfirmWriteText(m_host.m_strOpenPath, DrivePath()),
+                           kConfirmWriteCaption);
 }
 
 // Disables the kind's lock set (its own button stays usable as "Cancel"),
@@ -126,7 +156,7 @@ void CDialogCommands::LaunchJob(JobKind kind)
                 ReadDiskThreadProc(&m_host);
             else
                 WriteDiskThreadProc(&m_host);
-            m_host.PostToDialogThread([this] { OnWorkerEnded(); });
+            m_host.PostToDialogThread([this, kind] { OnWorkerEnded(kind); });
         });
     } catch (const std::system_error&) {
         m_jobAlive = false;
@@ -134,7 +164,10 @@ void CDialogCommands::LaunchJob(JobKind kind)
     }
 }
 
-void CDialogCommands::OnWorkerEnded()
+// The keyboard goes back to the job's own button: the job may have
+// disabled it on the way, which sent the focus on to whatever came next
+// (Homepage, where Enter opens a web page).  On Write, Enter asks first.
+void CDialogCommands::OnWorkerEnded(JobKind kind)
 {
     m_worker.join();
     m_jobAlive = false;
@@ -143,13 +176,18 @@ void CDialogCommands::OnWorkerEnded()
         const int result = *m_pendingClose;
         m_pendingClose.reset();
         m_host.EndDialog(result);
+        return;
     }
+    m_host.FocusControl(kind == JobKind::Read ? kIdStart : kIdWrite);
 }
 
-// Closing while a job runs asks the job to stop and closes once it has
+// "&Done" reads the controls back first, as a dialog's OK does.  Closing
+// while a job runs asks the job to stop and closes once it has
 // ended, so the dialog never goes away under its worker.
 bool CDialogCommands::RequestClose(int result)
 {
+    if (result == kDialogAccepted)
+        UpdateData(true);
     if (!m_jobAlive)
         return true;
     m_host.m_bRunning = 0;

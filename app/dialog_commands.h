@@ -24,6 +24,11 @@ inline constexpr const char* kOpenFilter =
     "Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim||";
 inline constexpr const char* kEmptyPathText = "Please Select a path first!";
 inline constexpr const char* kEmptyPathCaption = "Error";
+inline constexpr const char* kConfirmWriteCaption = "Replace the Disk?";
+
+// The question asked before an image goes onto a disk: it names the image
+// and the drive and says that the disk's contents will be replaced.
+std::string ConfirmWriteText(const std::string& imagePath, const std::string& drivePath);
 
 class CDialogCommands {
 public:
@@ -41,7 +46,8 @@ public:
     void OnWrite();
 
     // Asked by the host before it closes with result: true when it may close
-    // now; otherwise the job is asked to stop and the host's EndDialog(result)
+    // now; kDialogAccepted ("&Done") first reads the controls back into the
+    // members (UpdateData(true)).  Otherwise the job is asked to stop and the host's EndDialog(result)
     // follows once its worker has ended.
     bool RequestClose(int result);
 
@@ -57,11 +63,12 @@ public:
     const std::string& StatusText() const { return m_strStatus; }
 
 private:
-    FileChoice AskForPath(const char* filter);
+    FileChoice AskForPath(FileChoicePurpose purpose);
     void SetBrowseControlsEnabled(bool on);
     void OnJobButton(JobKind kind, const std::string& path);
+    bool ConfirmWrite();
     void LaunchJob(JobKind kind);
-    void OnWorkerEnded();
+    void OnWorkerEnded(JobKind kind);
 
     CDialogHost& m_host;
     std::string m_strStatus;

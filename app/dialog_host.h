@@ -13,8 +13,17 @@
 #include <functional>
 #include <string>
 
+// The result a dialog closes with after "&Done": IDOK on Win32, and
+// QDialog::Accepted in Qt, which are both 1.
+inline constexpr int kDialogAccepted = 1;
+
+// What the person chooses a file for: a new image to create (the Read
+// group), or an existing image to put on the disk (the Write group).
+enum class FileChoicePurpose { NewImage, ExistingImage };
+
 // The save form of the platform's file dialog, owned by the main dialog.
 struct FileChoiceRequest {
+    FileChoicePurpose purpose = FileChoicePurpose::NewImage;
     // Pairs of description and pattern separated by "|", ending in "|" or
     // "||": "Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim||".
     std::string filter;
@@ -43,6 +52,12 @@ public:
     // Data exchange: the controls' current contents, and showing new ones.
     virtual DialogControlValues ReadControlValues() const = 0;
     virtual void ShowControlValues(const DialogControlValues& values) = 0;
+
+    // Asks a question owned by the dialog, with a Yes and a No button, and
+    // waits for the answer: true for Yes.  No is the default answer (Enter
+    // and Space on the box as it opens), and Escape or closing the box, where
+    // the platform allows them, answer No.
+    virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
 
     // Gives the keyboard focus to the control with that number.
     virtual void FocusControl(int controlId) = 0;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 FileChoice CDiskImageDlg::RunFileDialog(const FileChoiceRequest& request)
 {
@@ -29,6 +30,21 @@ void CDiskImageDlg::ShowControlValues(const DialogControlValues& values)
     m_editOpenPath->setText(QString::fromStdString(values.openPath));
     m_checkCompressed->setChecked(values.compressed);
     m_status->setText(QString::fromStdString(values.status));
+}
+
+// A warning with No as the default and Escape button: Enter, Space and
+// Escape on the box as it opens all answer No.
+bool CDiskImageDlg::AskYesNo(const std::string& text, const std::string& caption)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    const int answer = box.exec();
+    // Not every window system hands the keyboard back to the owner.
+    if (isVisible())
+        activateWindow();
+    return answer == QMessageBox::Yes;
 }
 
 // Also takes the keyboard back to the dialog: without a window manager

@@ -3,9 +3,11 @@
 // it has taken effect there.
 #include "app/qt/diskimage_dlg.h"
 
+#include "app/dialog_template.h"
 #include "app/qt/drive_chooser.h"
 #include "controls/qt/image_button.h"
 #include "controls/qt/shaded_progress_ctrl.h"
+#include "jobs/control_ids.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -73,7 +75,8 @@ void CDiskImageDlg::SetJobButton(JobKind kind, JobButtonState state)
         CImageButton* button = kind == JobKind::Read ? m_btnStart : m_btnWrite;
         const bool busy = state == JobButtonState::Busy;
         button->setText(busy ? kBusyCaption : IdleCaption(kind));
-        button->LoadIconPair(busy ? 130 : 129, IB_OUT_GRAY);
+        const ImageButtonLook& look = *ImageButtonLookOf(kind == JobKind::Read ? kIdStart : kIdWrite);
+        button->LoadIconPair(ResourceNumber(busy ? look.busyIcon : look.idleIcon), IB_OUT_GRAY);
         // The drive stays as it is from the launch until the worker has
         // ended (OnJobEnded).
         if (busy)

@@ -1,7 +1,7 @@
 // Construction, layout and data exchange of the main dialog.
 #include "app/qt/diskimage_dlg.h"
 
-#include "app/qt/dialog_template.h"
+#include "app/dialog_template.h"
 #include "app/qt/dialog_units.h"
 #include "app/qt/drive_chooser.h"
 #include "app/qt/group_box.h"
@@ -23,8 +23,6 @@
 #include <QPushButton>
 
 namespace {
-constexpr const char* kStartTip = "Start/Stop Making Image from Floppy";
-constexpr const char* kWriteTip = "Start/Stop Writing Selected Image to Floppy";
 constexpr int kIconSize = 32;
 
 QLabel* MakeStaticIcon(QWidget* parent, unsigned iconId)
@@ -46,7 +44,7 @@ CDiskImageDlg::CDiskImageDlg(QWidget* parent)
     m_strInstalledStub = InstalledStubPath(QCoreApplication::applicationFilePath().toStdString());
     setFont(QFont("Sans Serif", 8));
     setWindowTitle(kDialogCaption);
-    setWindowIcon(IconGroupFromResources(128));
+    setWindowIcon(IconGroupFromResources(ResourceNumber(DialogIcon::FloppyWithSparkles)));
     CreateControls();
     OnInitDialog();
     SetOwnerlessMessageSink([this](const std::string& text, const std::string& caption) {
@@ -86,6 +84,8 @@ void CDiskImageDlg::CreateControls()
     CGroupBox* groupWithoutBuddy = nullptr;
     for (const DialogControl& control : MainDialogTemplate()) {
         QWidget* widget = CreateControl(control);
+        if (widget == nullptr)
+            continue;
         QRect place = DialogUnitsToPixels(units, control.x, control.y, control.width, control.height);
         // The bordered frame beneath the progress bar draws the bar's
         // border; the bar paints only what lies inside it.
@@ -158,7 +158,10 @@ QWidget* CDiskImageDlg::CreateControl(const DialogControl& control)
     case ControlKind::ProgressBar:
         return new CShadedProgressCtrl(this);
     case ControlKind::StaticIcon:
-        return MakeStaticIcon(this, static_cast<unsigned>(control.iconId));
+        return MakeStaticIcon(this, control.iconId);
+    case ControlKind::Credits:
+        // The drive chooser stands in their place.
+        return nullptr;
     case ControlKind::DriveChooser:
         m_driveChooser = new CDriveChooser(
             text, this, [this](const FileDialogRequest& request) { return m_fileDialogRunner(request); });
@@ -187,19 +190,23 @@ void CDiskImageDlg::OnInitDialog()
     connect(m_btnStart, &QPushButton::clicked, this, [this] { m_commands.OnStart(); });
     connect(m_btnWrite, &QPushButton::clicked, this, [this] { m_commands.OnWrite(); });
 
-    for (auto [button, tip] : {std::pair{m_btnStart, kStartTip}, std::pair{m_btnWrite, kWriteTip}}) {
-        button->LoadIconPair(129, IB_OUT_GRAY);
-        button->ShiftStateColor(IB_COLOR_BK_HOT, 0, true);
-        button->SetHoverBorder(false, true);
-        button->UseBalloonTips();
-        button->SetTipText(tip, true);
+    for (const ImageButtonLook& look : ImageButtonLooks()) {
+        auto* button = static_cast<CImageButton*>(GetDlgItem(look.id));
+        const bool jobButton = look.busyIcon != look.idleIcon;
+        button->LoadIconPair(ResourceNumber(look.idleIcon), jobButton ? IB_OUT_GRAY : 0);
+        button->ShiftStateColor(IB_COLOR_BK_HOT, look.hotColorShift, true);
+        button->SetHoverBorder(look.hoverBorder, true);
+        // A flat button draws no focus unless asked, and the keyboard must
+        // show where Enter and Space go.
+        button->SetFlatFocusRect(true, true);
+        if (*look.tip != '\0') {
+            button->UseBalloonTips();
+            button->SetTipText(look.tip, true);
+        }
     }
-    m_btnHomepage->LoadIconPair(134, 0);
-    m_btnHomepage->ShiftStateColor(IB_COLOR_BK_HOT, 50, true);
-    m_btnHomepage->SetHoverBorder(true, true);
     SetHomepageUrl(HomepageUrl());
     connect(m_btnHomepage, &CImageButton::LinkFailed, this, [this](const QUrl& url) {
-        ShowMessage(HomepageFailureText(url), m_strAppName);
+        ShowMessage(HomepageFailureText(url.toDisplayString().toStdString(), ""), m_strAppName);
     });
 
     m_checkCompressed->hide();

@@ -52,6 +52,7 @@ public:
     FileChoice RunFileDialog(const FileChoiceRequest& request) override;
     DialogControlValues ReadControlValues() const override;
     void ShowControlValues(const DialogControlValues& values) override;
+    bool AskYesNo(const std::string& text, const std::string& caption) override;
     void FocusControl(int controlId) override;
     void PostToDialogThread(std::function<void()> task) override;
     void EndDialog(int result) override;

@@ -31,9 +31,3 @@ QString HomepageUrl()
     const QString page = QUrl::fromLocalFile(PageBesideProgram()).toString();
     return QSettings("Mirvel", "Mirvel").value("homepageUrl", page).toString();
 }
-
-std::string HomepageFailureText(const QUrl& url)
-{
-    return "Unable to open the home page " + url.toDisplayString().toStdString() +
-           ".\nNo program to show web pages was found; open the address in a web browser.";
-}

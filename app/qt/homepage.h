@@ -4,10 +4,5 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
-#include <string>
 
 QString HomepageUrl();
-
-// What the dialog says when nothing on this system could open url.
-std::string HomepageFailureText(const QUrl& url);

@@ -1,6 +1,8 @@
 // Construction, messages and data exchange of the main dialog.
 #include "app/win32/diskimage_dlg.h"
 
+#include "app/dialog_template.h"
+#include "app/mnemonics.h"
 #include "app/win32/file_dialog.h"
 #include "app/win32/homepage.h"
 #include "jobs/control_ids.h"
@@ -9,15 +11,15 @@
 
 #include <commctrl.h>
 
+#include <cctype>
+#include <vector>
+
 namespace {
 // The dialog's own messages: a task to run now (sent, lParam points at a
 // std::function that the sender keeps), and a wake-up for the tasks posted
 // to run later, which the dialog keeps in its own queue.
 constexpr UINT kRunTaskNow = WM_APP + 1;
 constexpr UINT kRunPostedTasks = WM_APP + 2;
-
-constexpr const char* kStartTip = "Start/Stop Making Image from Floppy";
-constexpr const char* kWriteTip = "Start/Stop Writing Selected Image to Floppy";
 
 std::string StartDirectory()
 {
@@ -28,23 +30,32 @@ std::string StartDirectory()
     return buffer;
 }
 
-std::string ItemText(HWND dialog, int controlId)
+// The dialog whose mnemonics the thread's message filter handles; one
+// dialog runs on a thread at a time.
+thread_local CDiskImageDlg* t_filteredDialog = nullptr;
+
+std::string WindowText(HWND control)
 {
-    HWND control = GetDlgItem(dialog, controlId);
     const int length = GetWindowTextLengthA(control);
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
     const int copied = GetWindowTextA(control, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
     return text;
 }
+
+std::string ItemText(HWND dialog, int controlId)
+{
+    return WindowText(GetDlgItem(dialog, controlId));
+}
 }  // namespace
 
 CDiskImageDlg::CDiskImageDlg() : m_commands(*this)
 {
     m_strStartDir = StartDirectory();
-    m_hIcon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MIRVEL),
-                                            IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                            GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    m_hIcon = static_cast<HICON>(
+        LoadImageA(GetModuleHandleA(nullptr),
+                   MAKEINTRESOURCEA(ResourceNumber(DialogIcon::FloppyWithSparkles)), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
 }
 
 CDiskImageDlg::~CDiskImageDlg()
@@ -96,6 +107,12 @@ INT_PTR CDiskImageDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return OnPaintIconic() ? TRUE : FALSE;
     case WM_QUERYDRAGICON:
         return reinterpret_cast<INT_PTR>(m_hIcon);
+    case WM_DESTROY:
+        if (m_hMessageFilter)
+            UnhookWindowsHookEx(m_hMessageFilter);
+        m_hMessageFilter = nullptr;
+        t_filteredDialog = nullptr;
+        return FALSE;
     default:
         return FALSE;
     }
@@ -112,21 +129,27 @@ BOOL CDiskImageDlg::OnInitDialog()
     SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     ConfigureButtons();
     ShowWindow(GetDlgItem(m_hWnd, kIdCompressed), SW_HIDE);
+    t_filteredDialog = this;
+    m_hMessageFilter = SetWindowsHookExA(WH_MSGFILTER, MessageFilter, nullptr, GetCurrentThreadId());
     return TRUE;  // the focus goes to the first tab stop, the Read group's Browse
 }
 
 void CDiskImageDlg::ConfigureButtons()
 {
-    for (auto [button, tip] : {std::pair{&m_btnStart, kStartTip}, std::pair{&m_btnWrite, kWriteTip}}) {
-        button->LoadIconPair(IDI_TICK, IB_OUT_GRAY);
-        button->ShiftStateColor(IB_COLOR_BK_HOT, 0, true);
-        button->SetHoverBorder(false, true);
-        button->UseBalloonTips();
-        button->SetTipText(tip, true);
+    for (const ImageButtonLook& look : ImageButtonLooks()) {
+        CImageButton& button = ButtonOf(look.id);
+        const bool jobButton = look.busyIcon != look.idleIcon;
+        button.LoadIconPair(ResourceNumber(look.idleIcon), jobButton ? IB_OUT_GRAY : 0);
+        button.ShiftStateColor(IB_COLOR_BK_HOT, look.hotColorShift, true);
+        button.SetHoverBorder(look.hoverBorder, true);
+        // A flat button draws no focus unless asked, and the keyboard must
+        // show where Enter and Space go.
+        button.SetFlatFocusRect(true, true);
+        if (*look.tip != '\0') {
+            button.UseBalloonTips();
+            button.SetTipText(look.tip, true);
+        }
     }
-    m_btnHomepage.LoadIconPair(IDI_GLOBE, 0);
-    m_btnHomepage.ShiftStateColor(IB_COLOR_BK_HOT, 50, true);
-    m_btnHomepage.SetHoverBorder(true, true);
     m_btnHomepage.SetLinkUrl(HomepageUrl().c_str());
     m_btnHomepage.SetUrlFailureHandler(
         [this](const std::string& url, DWORD error) { ShowHomepageFailure(url, error); });
@@ -151,7 +174,6 @@ bool CDiskImageDlg::OnCommand(WORD controlId, WORD notification)
         m_commands.OnWrite();
         return true;
     case IDOK:
-        m_commands.UpdateData(true);
         OnClose(IDOK);
         return true;
     case IDCANCEL:
@@ -189,10 +211,75 @@ bool CDiskImageDlg::OnPaintIconic()
 
 void CDiskImageDlg::ShowHomepageFailure(const std::string& url, DWORD error)
 {
-    const std::string reason = SystemErrorText(error);
-    ShowMessage("The home page could not be opened" + (reason.empty() ? "" : ": " + reason) +
-                    "\nIts address is " + url,
-                "Homepage");
+    ShowMessage(HomepageFailureText(url, SystemErrorText(error)), m_strAppName);
+}
+
+CImageButton& CDiskImageDlg::ButtonOf(int controlId)
+{
+    if (controlId == kIdStart)
+        return m_btnStart;
+    if (controlId == kIdWrite)
+        return m_btnWrite;
+    return m_btnHomepage;
+}
+
+// --- Mnemonics.
+
+// Sees every message of the dialog's modal loop before the dialog manager
+// does; a mnemonic of the dialog's controls is handled here and goes no
+// further.
+LRESULT CALLBACK CDiskImageDlg::MessageFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && t_filteredDialog != nullptr && message != nullptr &&
+        t_filteredDialog->OnMnemonic(*message))
+        return TRUE;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Alt+letter, or a letter alone where the focused control types none (a
+// button), as the dialog manager takes them; true when handled.
+bool CDiskImageDlg::OnMnemonic(const MSG& message)
+{
+    if (message.message != WM_SYSCHAR && message.message != WM_CHAR)
+        return false;
+    if (message.hwnd != m_hWnd && !IsChild(m_hWnd, message.hwnd))
+        return false;
+    const char letter = static_cast<char>(message.wParam);
+    if (message.wParam > 0x7F || !std::isalnum(static_cast<unsigned char>(letter)))
+        return false;
+    HWND focus = GetFocus();
+    if (message.message == WM_CHAR && focus != nullptr &&
+        (SendMessageA(focus, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message)) &
+         (DLGC_WANTCHARS | DLGC_WANTMESSAGE)) != 0)
+        return false;
+
+    std::vector<HWND> windows;
+    std::vector<MnemonicControl> controls;
+    int focusIndex = -1;
+    for (HWND child = GetWindow(m_hWnd, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        const LONG style = GetWindowLongA(child, GWL_STYLE);
+        const LRESULT code = SendMessageA(child, WM_GETDLGCODE, 0, 0);
+        MnemonicControl control;
+        control.caption = (code & (DLGC_BUTTON | DLGC_STATIC)) != 0 ? WindowText(child) : "";
+        control.pressable = (code & DLGC_BUTTON) != 0 && (style & BS_TYPEMASK) != BS_GROUPBOX;
+        control.takesFocus = (style & WS_TABSTOP) != 0;
+        control.usable = IsWindowVisible(child) && IsWindowEnabled(child);
+        if (child == focus || IsChild(child, focus))
+            focusIndex = static_cast<int>(windows.size());
+        windows.push_back(child);
+        controls.push_back(control);
+    }
+    const MnemonicAction action = ResolveMnemonic(controls, focusIndex, letter);
+    if (action.what == MnemonicAction::What::Nothing)
+        return false;
+    HWND target = windows[static_cast<std::size_t>(action.index)];
+    if (action.what == MnemonicAction::What::Focus)
+        SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
+    else
+        SendMessageA(target, BM_CLICK, 0, 0);
+    return true;
 }
 
 // --- Hand-over to the dialog's thread.
@@ -276,10 +363,11 @@ void CDiskImageDlg::EnableControl(int controlId, bool on)
 void CDiskImageDlg::SetJobButton(JobKind kind, JobButtonState state)
 {
     OnDialogThread([this, kind, state] {
-        CImageButton& button = kind == JobKind::Read ? m_btnStart : m_btnWrite;
+        const int id = kind == JobKind::Read ? kIdStart : kIdWrite;
+        const ImageButtonLook& look = *ImageButtonLookOf(id);
         const bool busy = state == JobButtonState::Busy;
-        SetWindowTextA(button.Handle(), busy ? kBusyCaption : IdleCaption(kind));
-        button.LoadIconPair(busy ? IDI_CROSS : IDI_TICK, IB_OUT_GRAY);
+        SetWindowTextA(ButtonOf(id).Handle(), busy ? kBusyCaption : IdleCaption(kind));
+        ButtonOf(id).LoadIconPair(ResourceNumber(busy ? look.busyIcon : look.idleIcon), IB_OUT_GRAY);
     });
 }
 
@@ -306,6 +394,14 @@ void CDiskImageDlg::ShowControlValues(const DialogControlValues& values)
     SetDlgItemTextA(m_hWnd, kIdOpenPath, values.openPath.c_str());
     CheckDlgButton(m_hWnd, kIdCompressed, values.compressed ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemTextA(m_hWnd, kIdStatus, values.status.c_str());
+}
+
+// A warning whose second button, No, is the default: Enter and Space on the
+// box as it opens answer No.  A Yes/No box has no Escape answer.
+bool CDiskImageDlg::AskYesNo(const std::string& text, const std::string& caption)
+{
+    return MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 // WM_NEXTDLGCTL moves the focus the dialog manager's way, default-button

@@ -45,6 +45,7 @@ public:
     FileChoice RunFileDialog(const FileChoiceRequest& request) override;
     DialogControlValues ReadControlValues() const override;
     void ShowControlValues(const DialogControlValues& values) override;
+    bool AskYesNo(const std::string& text, const std::string& caption) override;
     void FocusControl(int controlId) override;
     void PostToDialogThread(std::function<void()> task) override;
     void EndDialog(int result) override;
@@ -58,6 +59,13 @@ private:
     void OnClose(int result);
     bool OnPaintIconic();
     void ShowHomepageFailure(const std::string& url, DWORD error);
+    // The image button with that number: Start, Write or else Homepage.
+    CImageButton& ButtonOf(int controlId);
+
+    // Mnemonics the way Qt treats them (app/mnemonics.h): the dialog
+    // manager's own way presses "W&rite" for Alt+R, the "&Read" group's key.
+    static LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam);
+    bool OnMnemonic(const MSG& message);
 
     // Runs task on the dialog's thread and returns once it has run.
     void OnDialogThread(const std::function<void()>& task);
@@ -66,6 +74,7 @@ private:
     void RunPostedTasks();
 
     HWND m_hWnd = nullptr;
+    HHOOK m_hMessageFilter = nullptr;
     HICON m_hIcon = nullptr;
     CImageButton m_btnStart;
     CImageButton m_btnWrite;

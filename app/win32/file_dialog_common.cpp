@@ -2,8 +2,6 @@
 // save form, with the ANSI call.
 #include "app/win32/file_dialog.h"
 
-#include "app/dialog_commands.h"
-
 #include <commdlg.h>
 
 namespace {
@@ -37,7 +35,7 @@ FileChoice AskForFile(HWND owner, const FileChoiceRequest& request)
     // The Read group's dialog names a file to create; the Write group's an
     // image that must be reachable.  Neither asks before an existing file.
     dialog.Flags = OFN_EXPLORER | OFN_ENABLESIZING |
-                   (request.filter == kSaveFilter ? OFN_NONETWORKBUTTON : OFN_PATHMUSTEXIST);
+                   (request.purpose == FileChoicePurpose::NewImage ? OFN_NONETWORKBUTTON : OFN_PATHMUSTEXIST);
     FileChoice choice;
     if (GetSaveFileNameA(&dialog)) {
         choice.path = path;

@@ -1,6 +1,7 @@
 // The dialog's shared logic against a host without windows: the test's own
 // thread plays the dialog's thread and runs what the worker hands over.
 #include "app/dialog_commands.h"
+#include "app/dialog_template.h"
 #include "app/file_choice.h"
 #include "disk/geometry.h"
 #include "jobs/control_ids.h"
@@ -48,8 +49,15 @@ public:
     // Host side, on the dialog's thread.
     FileChoice RunFileDialog(const FileChoiceRequest& request) override
     {
-        Record("RunFileDialog(" + request.filter + "," + request.defaultExtension + ")");
+        Record(std::string("RunFileDialog(") +
+               (request.purpose == FileChoicePurpose::NewImage ? "new" : "existing") + "|" +
+               request.filter + "," + request.defaultExtension + ")");
         return nextChoice;
+    }
+    bool AskYesNo(const std::string& text, const std::string& caption) override
+    {
+        Record("AskYesNo(" + caption + "|" + text + ")");
+        return answerYes;
     }
     DialogControlValues ReadControlValues() const override { return controls; }
     void ShowControlValues(const DialogControlValues& values) override { controls = values; }
@@ -97,6 +105,7 @@ public:
     std::map<int, bool> enabled;
     DialogControlValues controls;
     FileChoice nextChoice;
+    bool answerYes = false;
 
 private:
     void Record(const std::string& line)
@@ -178,7 +187,7 @@ TEST_F(DialogCommandsTest, BrowseSaveLocksTheBrowseControlsAndGivesTheFocusBack)
     host.nextChoice = {"/x/disk.cim", 1};
     commands.OnBrowseSave();
     std::vector<std::string> expected = BrowseLockLines(false);
-    expected.push_back(std::string("RunFileDialog(") + kSaveFilter + ",img)");
+    expected.push_back(std::string("RunFileDialog(new|") + kSaveFilter + ",img)");
     for (const std::string& line : BrowseLockLines(true))
         expected.push_back(line);
     expected.push_back("Focus(" + std::to_string(kIdBrowseSave) + ")");
@@ -195,7 +204,7 @@ TEST_F(DialogCommandsTest, BrowseOpenNeverChangesTheKindAndGivesTheFocusBack)
     EXPECT_EQ(host.controls.openPath, "/x/typed.cim");
     EXPECT_EQ(host.m_bCompressed, 1);
     EXPECT_EQ(host.m_bSelfExtract, 1);
-    EXPECT_EQ(host.IndexOf(std::string("RunFileDialog(") + kOpenFilter + ",img)"), 4);
+    EXPECT_EQ(host.IndexOf(std::string("RunFileDialog(existing|") + kOpenFilter + ",img)"), 4);
     EXPECT_EQ(host.lines.back(), "Focus(" + std::to_string(kIdBrowseOpen) + ")");
 }
 
@@ -241,10 +250,60 @@ TEST_F(DialogCommandsTest, WriteCopiesTheChosenImageOntoTheDrive)
     WriteWholeFile(image, bytes);
     host.nextChoice = {image, 0};
     commands.OnBrowseOpen();
+    host.answerYes = true;
     commands.OnWrite();
     ASSERT_TRUE(host.RunUntilJobEnded(commands));
     EXPECT_EQ(ReadWholeFile(drive.drivePath()), bytes);
     EXPECT_EQ(host.Count("ShowMessage(Done!|Image Writting Completed)"), 1);
+    // The question came first and named the image and the drive.
+    const std::string question = std::string("AskYesNo(") + kConfirmWriteCaption + "|" +
+                                 ConfirmWriteText(image, drive.drivePath()) + ")";
+    EXPECT_EQ(host.Count(question), 1);
+    EXPECT_LT(host.IndexOf(question), host.IndexOf("SetJobButton(write,busy)"));
+    // The keyboard is back on Write once the job has ended.
+    EXPECT_EQ(host.lines.back(), "Focus(" + std::to_string(kIdWrite) + ")");
+    EXPECT_GT(host.IndexOf("Focus(" + std::to_string(kIdWrite) + ")"), host.IndexOf("JobEnded"));
+}
+
+// Anything but Yes leaves the disk as it was: no job, no control changed.
+TEST_F(DialogCommandsTest, WriteAnsweredNoTouchesNothing)
+{
+    const std::string image = drive.PathFor("source.img");
+    WriteWholeFile(image, std::vector<std::uint8_t>(kBytesPerDisk, 0xA5));
+    host.nextChoice = {image, 0};
+    commands.OnBrowseOpen();
+    host.lines.clear();
+    commands.OnWrite();
+    EXPECT_EQ(host.lines.size(), 1u);
+    EXPECT_EQ(host.lines[0].rfind("AskYesNo(", 0), 0u);
+    EXPECT_FALSE(commands.IsJobAlive());
+    EXPECT_EQ(host.m_bRunning, 0);
+    EXPECT_EQ(ReadWholeFile(drive.drivePath()), VirtualDrive::Pattern(kBytesPerDisk));
+}
+
+// Only a write asks; an empty path is the old message alone, and a Cancel
+// click on a running write asks nothing.
+TEST_F(DialogCommandsTest, OnlyLaunchingAWriteAsks)
+{
+    commands.OnWrite();
+    host.controls.savePath = drive.PathFor("read.img");
+    commands.OnStart();
+    commands.OnStart();  // "Cancel"
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    for (const std::string& line : host.lines)
+        EXPECT_EQ(line.rfind("AskYesNo(", 0), std::string::npos) << line;
+}
+
+TEST(ConfirmWrite, NamesTheImageAndTheDriveAsPeopleKnowThem)
+{
+    EXPECT_EQ(ConfirmWriteText("C:\\images\\boot.img", "\\\\.\\A:"),
+              "Write the image\nC:\\images\\boot.img\nonto the disk in drive A:?\n\n"
+              "Everything on that disk will be replaced.");
+    EXPECT_EQ(ConfirmWriteText("/home/a/boot.cim", "/dev/fd0"),
+              "Write the image\n/home/a/boot.cim\nonto the disk in drive /dev/fd0?\n\n"
+              "Everything on that disk will be replaced.");
+    EXPECT_NE(ConfirmWriteText("x.img", "\\\\.\\PhysicalDrive1").find("\\\\.\\PhysicalDrive1"),
+              std::string::npos);
 }
 
 TEST_F(DialogCommandsTest, ClicksWhileTheWorkerLivesStartNoSecondJob)
@@ -289,6 +348,53 @@ TEST_F(DialogCommandsTest, CloseWhileRunningStopsTheJobAndClosesAfterItsEnd)
     EXPECT_EQ(host.Count("EndDialog(0)"), 1);
     EXPECT_GT(host.IndexOf("EndDialog(0)"), host.IndexOf("JobEnded"));
     EXPECT_FALSE(FileExists(drive.PathFor("closing.img")));
+}
+
+// "&Done" takes what the controls show into the members, as a dialog's OK
+// does; any other close leaves them.
+TEST_F(DialogCommandsTest, DoneReadsTheControlsBackAndOtherClosesDoNot)
+{
+    host.controls = {"/shown/save.cim", "/shown/open.img", true, "shown status"};
+    EXPECT_TRUE(commands.RequestClose(2));
+    EXPECT_EQ(host.m_strSavePath, "");
+    EXPECT_EQ(host.m_bCompressed, 0);
+    EXPECT_TRUE(commands.RequestClose(kDialogAccepted));
+    EXPECT_EQ(host.m_strSavePath, "/shown/save.cim");
+    EXPECT_EQ(host.m_strOpenPath, "/shown/open.img");
+    EXPECT_EQ(host.m_bCompressed, 1);
+    EXPECT_EQ(commands.StatusText(), "shown status");
+}
+
+struct HomepageCase {
+    const char* name;
+    const char* reason;
+    const char* expected;
+};
+
+TEST(HomepageFailure, NamesTheAddressAndExpandsOnlyItsOwnInsert)
+{
+    const std::string url = "file:///C:/Mirvel/homepage/index.html";
+    const HomepageCase cases[] = {
+        {"noReason", "",
+         "Unable to open the home page file:///C:/Mirvel/homepage/index.html.\n"
+         "No program to show web pages was found.\nOpen the address in a web browser."},
+        {"reasonWithItsLineEnd", "File not found.\r\n",
+         "Unable to open the home page file:///C:/Mirvel/homepage/index.html.\nFile not found.\n"
+         "Open the address in a web browser."},
+        {"insertIsTheAddress", "%1 is not a valid application.",
+         "Unable to open the home page file:///C:/Mirvel/homepage/index.html.\n"
+         "file:///C:/Mirvel/homepage/index.html is not a valid application.\n"
+         "Open the address in a web browser."},
+        {"otherInsertsGo", "Cannot open %1 with %2%3.",
+         "Unable to open the home page file:///C:/Mirvel/homepage/index.html.\n"
+         "Cannot open file:///C:/Mirvel/homepage/index.html with .\n"
+         "Open the address in a web browser."},
+        {"percentSignAloneStays", "100% failed",
+         "Unable to open the home page file:///C:/Mirvel/homepage/index.html.\n100% failed\n"
+         "Open the address in a web browser."},
+    };
+    for (const HomepageCase& c : cases)
+        EXPECT_EQ(HomepageFailureText(url, c.reason), c.expected) << c.name;
 }
 
 struct FilterCase {

@@ -5,7 +5,9 @@
 // directory stands in for the drive.
 #include "app/qt/diskimage_app.h"
 #include "app/qt/diskimage_dlg.h"
-#include "app/qt/dialog_template.h"
+#include "app/dialog_commands.h"
+#include "app/dialog_template.h"
+#include "app/mnemonics.h"
 #include "app/qt/dialog_units.h"
 #include "app/qt/drive_chooser.h"
 #include "app/qt/group_box.h"
@@ -411,6 +413,10 @@ private slots:
             QStringList titles;
             connect(&dialog, &QWidget::windowTitleChanged, this,
                     [&](const QString& title) { titles << title; });
+            // The button as it rests with the keyboard on it, where the
+            // keyboard is again after the job.
+            while (QApplication::focusWidget() != Item(kIdStart))
+                Key(Qt::Key_Tab);
             const QImage idlePicture = PictureOf(Item(kIdStart));
             bool busyDuringJob = false;
             QImage pictureDuringJob;
@@ -427,6 +433,7 @@ private slots:
             QCOMPARE(m_watcher->messages, QStringList{"Done|Image creation successful."});
             QVERIFY(busyDuringJob);
             QVERIFY(pictureDuringJob != idlePicture);
+            QTRY_COMPARE(QApplication::focusWidget(), Item(kIdStart));
             QCOMPARE(PictureOf(Item(kIdStart)), idlePicture);
             QCOMPARE(ReadWholeFile(m_drive->PathFor("copy.img")), VirtualDrive::Pattern(kBytesPerDisk));
             QVERIFY(titles.contains("Mirvel   0%"));
@@ -524,14 +531,17 @@ private slots:
                 [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 0); });
             Press(Item(kIdBrowseOpen));
             bool busyDuringJob = false;
-            m_watcher->onShown = [&](const QString&, QMessageBox&) {
-                busyDuringJob = LockSetIs(dialog, JobKind::Write, false) &&
-                                TextOf(Item(kIdWrite)) == "Cancel";
+            m_watcher->onShown = [&](const QString& message, QMessageBox&) {
+                if (message != Confirmation(image))
+                    busyDuringJob = LockSetIs(dialog, JobKind::Write, false) &&
+                                    TextOf(Item(kIdWrite)) == "Cancel";
             };
+            m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
             QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
             Press(Item(kIdWrite));
             QVERIFY(finished.wait(20000));
-            QCOMPARE(m_watcher->messages, QStringList{"Done!|Image Writting Completed"});
+            QCOMPARE(m_watcher->messages,
+                     (QStringList{Confirmation(image), "Done!|Image Writting Completed"}));
             QVERIFY(busyDuringJob);
             ExpectIdle(dialog, JobKind::Write);
             QCOMPARE(TextOf(Item(kIdStatus)), QString("Ready "));
@@ -559,12 +569,14 @@ private slots:
                 }
             });
             watch.start(0);
+            m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
             QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
             Press(Item(kIdWrite));
             QVERIFY(finished.wait(20000));
             watch.stop();
             QVERIFY(pressedWhileBusy);
-            QCOMPARE(m_watcher->messages, QStringList{"Stopped|Image Writting cancled by user"});
+            QCOMPARE(m_watcher->messages,
+                     (QStringList{Confirmation(image), "Stopped|Image Writting cancled by user"}));
             ExpectIdle(dialog, JobKind::Write);
         });
         QCOMPARE(ReadWholeFile(m_drive->drivePath()), before);
@@ -781,13 +793,15 @@ private slots:
                 dialog.SetFileDialogRunner(
                     [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 0); });
                 Press(Item(kIdBrowseOpen));
+                m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
                 QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
                 Press(Item(kIdWrite));
                 QVERIFY(finished.wait(20000));
-                QCOMPARE(m_watcher->messages.size(), 1);
-                QVERIFY2(m_watcher->messages[0].startsWith("Ooops!!! An Error|"),
-                         qPrintable(m_watcher->messages[0]));
-                QVERIFY(m_watcher->messages[0].contains("No such file or directory"));
+                QCOMPARE(m_watcher->messages.size(), 2);
+                QCOMPARE(m_watcher->messages[0], Confirmation(image, missingDrive));
+                QVERIFY2(m_watcher->messages[1].startsWith("Ooops!!! An Error|"),
+                         qPrintable(m_watcher->messages[1]));
+                QVERIFY(m_watcher->messages[1].contains("No such file or directory"));
                 ExpectIdle(dialog, JobKind::Write);
                 Press(Item(kIdOk));
                 QTRY_VERIFY(!dialog.isVisible());
@@ -797,7 +811,217 @@ private slots:
         QVERIFY(!FileExists(missingDrive));
     }
 
+    // A key pressed by accident, from every place the keyboard can be in
+    // the idle dialog with an image chosen for the Write group: none writes
+    // without the question, the question comes exactly when the key presses
+    // Write, and its answer here (No) leaves the disk as it was.
+    void noKeyWritesWithoutAsking_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypadEnter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QSet<char> letters;
+        for (const DialogControl& control : MainDialogTemplate())
+            if (const char letter = MnemonicOf(control.text);
+                letter != 0 && !letters.contains(letter)) {
+                letters << letter;
+                const int key = Qt::Key_A + (letter - 'A');
+                QTest::newRow(qPrintable(QString("alt+") + letter)) << key << int(Qt::AltModifier);
+                QTest::newRow(qPrintable(QString(letter))) << key << int(Qt::NoModifier);
+            }
+    }
+
+    void noKeyWritesWithoutAsking()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const std::string image = m_drive->PathFor("other.img");
+        WriteWholeFile(image, std::vector<std::uint8_t>(kBytesPerDisk, 0xC3));
+        const std::vector<std::uint8_t> disk = ReadWholeFile(m_drive->drivePath());
+        const QList<int> tabStops = {kIdBrowseSave, kIdSavePath, kIdBrowseOpen, kIdOpenPath, kIdOk,
+                                     kIdStart,      kIdWrite,    kIdDriveChooser, kIdHomepage};
+        // Enter or Space on Homepage opens its page: here only counted.
+        int pagesOpened = 0;
+        const CImageButton::UrlOpener previousOpener = CImageButton::SetUrlOpener([&](const QUrl&) {
+            ++pagesOpened;
+            return true;
+        });
+        for (int position = 0; position < tabStops.size(); ++position) {
+            m_watcher->messages.clear();
+            RunProgram([&](CDiskImageDlg& dialog) {
+                dialog.SetFileDialogRunner(
+                    [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 0); });
+                Press(Item(kIdBrowseOpen));
+                QTRY_COMPARE(QApplication::focusWidget(), Item(kIdBrowseOpen));
+                for (int i = tabStops.indexOf(kIdBrowseOpen); i != position;
+                     i = (i + 1) % tabStops.size())
+                    Key(Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget()->objectName().toInt(), tabStops[position]);
+                Key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                QTest::qWait(50);
+                QTRY_VERIFY(!dialog.IsJobAlive());
+                QCOMPARE(dialog.m_bRunning.load(), 0);
+                const bool pressesWrite =
+                    tabStops[position] == kIdWrite && modifiers != Qt::AltModifier &&
+                    (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space);
+                QVERIFY2(m_watcher->messages.contains(Confirmation(image)) == pressesWrite,
+                         qPrintable(QString("from %1: %2")
+                                        .arg(tabStops[position])
+                                        .arg(m_watcher->messages.join("; "))));
+            });
+            QVERIFY2(ReadWholeFile(m_drive->drivePath()) == disk,
+                     qPrintable(QString("the disk changed from %1").arg(tabStops[position])));
+        }
+        CImageButton::SetUrlOpener(previousOpener);
+    }
+
+    // The question's every answer but Yes, by mouse or key, leaves the disk
+    // byte for byte; Yes writes it.
+    void onlyYesWrites_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("writes");
+        using A = MessageBoxWatcher::QuestionAnswer;
+        QTest::newRow("clickNo") << int(A::ClickNo) << false;
+        QTest::newRow("enterOnTheDefault") << int(A::EnterKey) << false;
+        QTest::newRow("spaceOnTheDefault") << int(A::SpaceKey) << false;
+        QTest::newRow("escape") << int(A::EscapeKey) << false;
+        QTest::newRow("clickYes") << int(A::ClickYes) << true;
+    }
+
+    void onlyYesWrites()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, writes);
+        const std::string image = m_drive->PathFor("other.img");
+        const std::vector<std::uint8_t> bytes(kBytesPerDisk, 0x3C);
+        WriteWholeFile(image, bytes);
+        const std::vector<std::uint8_t> disk = ReadWholeFile(m_drive->drivePath());
+        m_watcher->question = MessageBoxWatcher::QuestionAnswer(answer);
+        RunProgram([&](CDiskImageDlg& dialog) {
+            dialog.SetFileDialogRunner(
+                [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 0); });
+            Press(Item(kIdBrowseOpen));
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdWrite));
+            QTRY_VERIFY(!m_watcher->messages.isEmpty());
+            QCOMPARE(m_watcher->messages[0], Confirmation(image));
+            if (writes)
+                QVERIFY(finished.wait(20000));
+            QTest::qWait(100);
+            QTRY_VERIFY(!dialog.IsJobAlive());
+            QCOMPARE(TextOf(Item(kIdWrite)), QString("W&rite"));
+            QCOMPARE(QApplication::activeModalWidget(), &dialog);
+        });
+        QCOMPARE(ReadWholeFile(m_drive->drivePath()), writes ? bytes : disk);
+    }
+
+    // After a write, and after a cancelled one, the focus is on Write, where
+    // the next Enter asks again rather than writing.
+    void afterAWriteEnterAsksAgain_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("written") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    void afterAWriteEnterAsksAgain()
+    {
+        QFETCH(bool, cancelled);
+        const std::string image =
+            cancelled ? MakeCompressedImage("again.cim") : m_drive->PathFor("again.img");
+        if (!cancelled)
+            WriteWholeFile(image, VirtualDrive::Pattern(kBytesPerDisk));
+        RunProgram([&](CDiskImageDlg& dialog) {
+            dialog.SetFileDialogRunner(
+                [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 0); });
+            Press(Item(kIdBrowseOpen));
+            auto* progress = qobject_cast<CShadedProgressCtrl*>(Item(kIdProgress));
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (cancelled && progress->IsIndeterminate() && TextOf(Item(kIdWrite)) == "Cancel") {
+                    watch.stop();
+                    Press(Item(kIdWrite));
+                }
+            });
+            watch.start(0);
+            m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdWrite));
+            QVERIFY(finished.wait(20000));
+            QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
+            QTRY_COMPARE(QApplication::focusWidget(), Item(kIdWrite));
+
+            WriteWholeFile(m_drive->drivePath(), std::vector<std::uint8_t>(kBytesPerDisk, 0));
+            m_watcher->messages.clear();
+            m_watcher->question = MessageBoxWatcher::QuestionAnswer::EnterKey;
+            Key(Qt::Key_Return);
+            QTRY_COMPARE(m_watcher->messages, QStringList{Confirmation(image)});
+            QTest::qWait(100);
+            QVERIFY(!dialog.IsJobAlive());
+        });
+        QCOMPARE(ReadWholeFile(m_drive->drivePath()), std::vector<std::uint8_t>(kBytesPerDisk, 0));
+    }
+
+    // The image buttons draw a dotted focus rectangle inside their edge when
+    // the keyboard is on them, at whatever scale the screen has (the test
+    // runs at several): checked on the pixels of the button with and
+    // without the focus.
+    void imageButtonsShowTheFocus()
+    {
+        RunProgram([&](CDiskImageDlg&) {
+            for (int id : {kIdStart, kIdWrite, kIdHomepage}) {
+                QWidget* button = Item(id);
+                while (QApplication::focusWidget() != button)
+                    Key(Qt::Key_Tab);
+                QTest::qWait(20);
+                const QImage focused = PictureOf(button);
+                Key(Qt::Key_Tab);
+                QTRY_VERIFY(QApplication::focusWidget() != button);
+                QTest::qWait(20);
+                const QImage unfocused = PictureOf(button);
+                QCOMPARE(focused.size(), unfocused.size());
+                const qreal scale = focused.devicePixelRatio();
+                const int inset = 3;
+                const int w = button->width();
+                const int h = button->height();
+                // The rectangle's four sides differ in about every second
+                // pixel; a line just outside it does not change.
+                const auto changedAlongRow = [&](int y, int x0, int x1) {
+                    return ChangedShare(focused, unfocused, scale, x0, x1, y, true);
+                };
+                const auto changedAlongColumn = [&](int x, int y0, int y1) {
+                    return ChangedShare(focused, unfocused, scale, y0, y1, x, false);
+                };
+                const QString what = QString("button %1 at scale %2").arg(id).arg(scale);
+                QVERIFY2(changedAlongRow(inset, inset, w - inset - 1) > 0.4, qPrintable(what));
+                QVERIFY2(changedAlongRow(h - inset - 1, inset, w - inset - 1) > 0.4, qPrintable(what));
+                QVERIFY2(changedAlongColumn(inset, inset, h - inset - 1) > 0.4, qPrintable(what));
+                QVERIFY2(changedAlongColumn(w - inset - 1, inset, h - inset - 1) > 0.4, qPrintable(what));
+                QVERIFY2(changedAlongRow(1, inset, w - inset - 1) < 0.1, qPrintable(what));
+            }
+        });
+    }
+
 private:
+    // The share of logical pixels from..to along a row (or a column) at
+    // logical place `at` whose device pixels differ between the two
+    // pictures.
+    static double ChangedShare(const QImage& a, const QImage& b, qreal scale, int from, int to, int at,
+                               bool alongRow)
+    {
+        int changed = 0;
+        for (int i = from; i <= to; ++i) {
+            // The device pixel in the middle of the logical one.
+            const int x = int(((alongRow ? i : at) + 0.5) * scale);
+            const int y = int(((alongRow ? at : i) + 0.5) * scale);
+            changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+        return double(changed) / (to - from + 1);
+    }
+
     // Starts the program as main does, on the fixture's drive unless the
     // arguments name another; once its dialog is up runs script, then closes
     // whatever is still open, so that a failed check cannot leave the
@@ -844,6 +1068,15 @@ private:
 
     QWidget* Item(int id) const { return m_dialog->GetDlgItem(id); }
 
+    // The question before a write of image onto drive (the fixture's drive
+    // unless named), as the watcher records it.
+    QString Confirmation(const std::string& image, const std::string& drive = {}) const
+    {
+        return QString(kConfirmWriteCaption) + "|" +
+               QString::fromStdString(
+                   ConfirmWriteText(image, drive.empty() ? m_drive->drivePath() : drive));
+    }
+
     void ChooseSavePath(CDiskImageDlg& dialog, const std::string& name)
     {
         const QString path = m_drive->PathFor(name).c_str();
@@ -875,10 +1108,12 @@ private:
             dialog.SetFileDialogRunner(
                 [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 1); });
             Press(Item(kIdBrowseOpen));
+            m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
             QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
             Press(Item(kIdWrite));
             QVERIFY(finished.wait(30000));
-            QCOMPARE(m_watcher->messages, QStringList{"Done!|Image Writting Completed"});
+            QCOMPARE(m_watcher->messages,
+                     (QStringList{Confirmation(image), "Done!|Image Writting Completed"}));
         });
         QCOMPARE(ReadWholeFile(m_drive->drivePath()), VirtualDrive::Pattern(kBytesPerDisk));
     }

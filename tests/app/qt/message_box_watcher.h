@@ -3,7 +3,8 @@
 // test look at the application while the box is up, and then presses Enter or
 // Escape on the box (once the box has the keyboard) or clicks its OK button,
 // all through the window system, so that a box the application blocks stays
-// unanswered and the test sees it.
+// unanswered and the test sees it.  A question (a box with Yes and No) is
+// answered as question says, by default with a click on No.
 #pragma once
 
 #include <QObject>
@@ -12,10 +13,12 @@
 #include <functional>
 
 class QMessageBox;
+class QWindow;
 
 class MessageBoxWatcher : public QObject {
 public:
     enum class Answer { ClickOk, EnterKey, EscapeKey };
+    enum class QuestionAnswer { ClickYes, ClickNo, EnterKey, SpaceKey, EscapeKey };
 
     explicit MessageBoxWatcher(Answer answer = Answer::ClickOk);
 
@@ -23,8 +26,10 @@ public:
     std::function<void(const QString& message, QMessageBox& box)> onShown;
     QStringList messages;
     Answer answer;
+    QuestionAnswer question = QuestionAnswer::ClickNo;
 
 private:
     void AnswerVisibleBoxes();
+    void AnswerQuestion(QMessageBox& box, QWindow* window);
     QTimer m_timer;
 };

@@ -1,5 +1,7 @@
-// Takes the README's pictures of the main dialog: idle, and in the middle of
-// reading a virtual drive.  Usage: mirvel_screenshots OUTPUT_DIRECTORY
+// Takes the README's pictures of the main dialog: idle with the keyboard on
+// Write, asking before a write (the question drawn over the dialog), and in
+// the middle of reading a virtual drive.
+// Usage: mirvel_screenshots OUTPUT_DIRECTORY
 #include "app/qt/diskimage_dlg.h"
 #include "jobs/control_ids.h"
 #include "tests/app/qt/message_box_watcher.h"
@@ -7,7 +9,28 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPainter>
 #include <QTest>
+
+namespace {
+// The dialog with the box drawn over its middle, as the screen shows them.
+QImage DialogWithBox(QWidget& dialog, QWidget& box)
+{
+    QImage picture = dialog.grab().toImage();
+    const QImage boxPicture = box.grab().toImage();
+    QPainter painter(&picture);
+    const QSize logicalBox = boxPicture.size() / boxPicture.devicePixelRatio();
+    painter.drawImage(QPoint((dialog.width() - logicalBox.width()) / 2,
+                             (dialog.height() - logicalBox.height()) / 2),
+                      boxPicture);
+    painter.setPen(Qt::black);
+    painter.drawRect(QRect(QPoint((dialog.width() - logicalBox.width()) / 2 - 1,
+                                  (dialog.height() - logicalBox.height()) / 2 - 1),
+                           logicalBox + QSize(1, 1)));
+    return picture;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,7 +46,21 @@ int main(int argc, char** argv)
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         return 1;
+
+    // The keyboard on Write, with an image chosen for it.
+    const QString image = drive.drivePath().c_str();
+    dialog.SetFileDialogRunner([image](const FileDialogRequest&) { return FileDialogAnswer(image, 0); });
+    qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kIdBrowseOpen))->click();
+    dialog.GetDlgItem(kIdWrite)->setFocus(Qt::TabFocusReason);
+    QTest::qWait(50);
     dialog.grab().save(directory + "/dialog-idle.png");
+
+    // The question before a write; the watcher answers No.
+    watcher.onShown = [&](const QString&, QMessageBox& box) {
+        QTest::qWait(50);
+        DialogWithBox(dialog, box).save(directory + "/dialog-confirm.png");
+    };
+    qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kIdWrite))->click();
 
     const QString target = drive.PathFor("disk.img").c_str();
     dialog.SetFileDialogRunner([target](const FileDialogRequest&) { return FileDialogAnswer(target, 0); });

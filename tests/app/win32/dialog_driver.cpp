@@ -8,6 +8,12 @@
 //   kinds PROGRAM                     Browse's file kinds, cancel, focus
 //   read PROGRAM IMAGE...             reads the drive into each image
 //   write PROGRAM IMAGE               writes the image onto the drive
+//   keys PROGRAM IMAGE                Enter, Space and every mnemonic from
+//                                     every focus, the question answered No
+//   no PROGRAM IMAGE                  the question answered No every way
+//   focus PROGRAM                     the image buttons draw their focus
+//   ask PROGRAM IMAGE GO              the keyboard on Write, then its question,
+//                                     each held until GO exists (screenshots)
 //   read-error PROGRAM IMAGE CODE     a read that fails with system error CODE
 //   cancel PROGRAM IMAGE SECTORS GO   Cancel while the drive stalls
 //   close PROGRAM IMAGE SECTORS GO    the close box while the drive stalls
@@ -22,11 +28,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -425,6 +433,48 @@ private:
     HWND m_dialog = nullptr;
 };
 
+// --- The question before a write.
+
+const char* const kQuestionCaption = "Replace the Disk?";
+
+// The question names the image and drive A: as a person knows it, says
+// what happens to the disk, and has No as its default, focused button.
+void ExpectQuestionAbout(HWND box, const std::string& image)
+{
+    const std::string text = Session::BoxText(box);
+    const std::string expected = "Write the image\n" + image +
+                                 "\nonto the disk in drive A:?\n\nEverything on that disk will be replaced.";
+    if (text != expected)
+        Fail("the question says \"%s\", wanted \"%s\"", text.c_str(), expected.c_str());
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info);
+    if (info.hwndFocus != GetDlgItem(box, IDNO))
+        Fail("the question's focus is not on No");
+    if (GetDlgItem(box, IDYES) == nullptr || GetDlgItem(box, IDNO) == nullptr)
+        Fail("the question lacks its Yes or No button");
+}
+
+// Keys as the keyboard sends them to the focused control; the dialog's
+// message loop (with the dialog manager) takes them from there.
+void PostKey(HWND focus, UINT virtualKey)
+{
+    PostMessageA(focus, WM_KEYDOWN, virtualKey, 1);
+    PostMessageA(focus, WM_KEYUP, virtualKey, 0xC0000001);
+}
+
+// A letter with Alt held, as TranslateMessage hands it on.
+void PostAltLetter(HWND focus, char letter)
+{
+    PostMessageA(focus, WM_SYSCHAR, static_cast<WPARAM>(std::tolower(static_cast<unsigned char>(letter))),
+                 1 | (1 << 29));
+}
+
+void PostLetter(HWND focus, char letter)
+{
+    PostMessageA(focus, WM_CHAR, static_cast<WPARAM>(std::tolower(static_cast<unsigned char>(letter))), 1);
+}
+
 // --- Scenarios.
 
 void CheckTemplate(Session& session, HWND unitDialog)
@@ -496,6 +546,15 @@ int Idle(const std::string& program)
     else
         CheckTemplate(session, unitDialog);
     session.ExpectFocus(kBrowseSave, "at the start");
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT window{};
+    GetWindowRect(session.Dialog(), &window);
+    if (std::abs((window.left + window.right) - (work.left + work.right)) > 2 ||
+        std::abs((window.top + window.bottom) - (work.top + work.bottom)) > 2)
+        Fail("the dialog at (%ld,%ld)-(%ld,%ld) is not centred on the work area (%ld,%ld)-(%ld,%ld)",
+             window.left, window.top, window.right, window.bottom, work.left, work.top, work.right,
+             work.bottom);
     if (IsWindowVisible(session.Item(kCompressed)))
         Fail("the Compressed check box is visible");
     if (Ask(session.Item(kCompressed), BM_GETCHECK) != BST_UNCHECKED)
@@ -577,6 +636,13 @@ int Write(const std::string& program, const std::string& image)
         return 1;
     session.Browse(kBrowseOpen, FullPath(image));
     session.Press(kWrite);
+    HWND question = session.WaitForBox(kQuestionCaption);
+    if (question == nullptr)
+        return 1;
+    ExpectQuestionAbout(question, FullPath(image));
+    if (session.Text(kWrite) != "W&rite")
+        Fail("the write started before the question was answered");
+    session.Dismiss(question, IDYES);
     HWND box = session.WaitForBox("Done!");
     if (box == nullptr)
         return 1;
@@ -612,6 +678,303 @@ int ReadError(const std::string& program, const std::string& image, DWORD code)
     session.ExpectIdle("after the read error");
     session.Browse(kBrowseSave, "");
     session.ExpectText(kSavePath, "", "the save path after a cancelled Browse");
+    session.CloseWithDone();
+    return 0;
+}
+
+// --- Keys pressed by accident.
+
+struct KeyPress {
+    std::string name;
+    UINT virtualKey;  // Enter or Space; 0 for a letter
+    char letter;
+    bool alt;
+};
+
+// Enter, Space, and every letter that a caption of the dialog marks, with
+// and without Alt.
+std::vector<KeyPress> KeysToTry(HWND dialog)
+{
+    std::vector<KeyPress> keys = {{"Enter", VK_RETURN, 0, false}, {"Space", VK_SPACE, 0, false}};
+    std::string letters;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const std::string caption = TextOf(child);
+        const std::string::size_type amp = caption.find('&');
+        if (amp == std::string::npos || amp + 1 >= caption.size() || caption[amp + 1] == '&')
+            continue;
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(caption[amp + 1])));
+        if (letters.find(letter) == std::string::npos)
+            letters += letter;
+    }
+    for (char letter : letters) {
+        keys.push_back({std::string("Alt+") + letter, 0, letter, true});
+        keys.push_back({std::string(1, letter), 0, letter, false});
+    }
+    return keys;
+}
+
+// The controls the keyboard can be on, in tab order.
+std::vector<int> TabStopIds(HWND dialog)
+{
+    std::vector<int> ids;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) != 0 && IsWindowVisible(child) &&
+            IsWindowEnabled(child))
+            ids.push_back(GetDlgCtrlID(child));
+    return ids;
+}
+
+void Press(HWND focus, const KeyPress& key)
+{
+    if (key.virtualKey != 0)
+        PostKey(focus, key.virtualKey);
+    else if (key.alt)
+        PostAltLetter(focus, key.letter);
+    else
+        PostLetter(focus, key.letter);
+}
+
+// What a key led to, once the dialog's thread has taken every message
+// posted before: a marker position posted to the progress bar after the key
+// shows that the key has been handled (a box it opened runs the thread's
+// messages in its own loop, so the box is there by then).
+enum class Outcome { Nothing, Question, OtherBox, FileDialog, Closed };
+
+struct Seen {
+    Outcome outcome = Outcome::Nothing;
+    HWND window = nullptr;
+};
+
+Seen AfterKey(Session& session)
+{
+    constexpr int kMarker = 7;
+    PostMessageA(session.Item(kProgress), PBM_SETPOS, kMarker, 0);
+    Seen seen;
+    const DWORD id = session.Process().Id();
+    WaitUntil([&] {
+        if (!session.Process().Running()) {
+            seen.outcome = Outcome::Closed;
+            return true;
+        }
+        const auto owned = [&](HWND window) { return GetWindow(window, GW_OWNER) == session.Dialog(); };
+        if (HWND box = FindDialogWindow(id, kQuestionCaption, owned)) {
+            seen = {Outcome::Question, box};
+            return true;
+        }
+        for (const char* caption : {"Error", "Mirvel"})
+            if (HWND box = FindDialogWindow(id, caption, owned)) {
+                seen = {Outcome::OtherBox, box};
+                return true;
+            }
+        if (HWND files = FindDialogWindow(id, "Save As", owned)) {
+            seen = {Outcome::FileDialog, files};
+            return true;
+        }
+        return session.ProgressPosition() == kMarker;
+    });
+    if (seen.outcome != Outcome::Closed)
+        Ask(session.Item(kProgress), PBM_SETPOS, 0);
+    return seen;
+}
+
+// Brings the dialog back to its idle state after what a key opened: the
+// question answered with Enter on its default button, other boxes
+// dismissed, the Read group's file dialog cancelled and the Write group's
+// answered with the image again.
+void Settle(Session& session, const Seen& seen, const std::string& image)
+{
+    switch (seen.outcome) {
+    case Outcome::Question: {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(seen.window, nullptr), &info);
+        PostKey(info.hwndFocus != nullptr ? info.hwndFocus : seen.window, VK_RETURN);
+        if (!WaitUntil([&] { return !IsWindow(seen.window); }))
+            Fail("Enter did not answer the question");
+        break;
+    }
+    case Outcome::OtherBox:
+        session.Dismiss(seen.window);
+        break;
+    case Outcome::FileDialog: {
+        const bool readGroup = Ask(GetDlgItem(seen.window, 0x470), CB_GETCOUNT) == 3;
+        session.AnswerFileDialog(readGroup ? "" : image);
+        WaitUntil([&] { return IsWindowEnabled(session.Item(kBrowseOpen)) != FALSE; }, 10000);
+        break;
+    }
+    case Outcome::Nothing:
+    case Outcome::Closed:
+        break;
+    }
+}
+
+// From every control the keyboard can be on, Enter, Space and every
+// mnemonic, with and without Alt: none starts a write; only a key that
+// presses Write asks, and Enter on the question (its default, No) leaves
+// the disk alone, which the script checks byte for byte.
+int Keys(const std::string& program, const std::string& image)
+{
+    const std::string path = FullPath(image);
+    std::unique_ptr<Session> session;
+    const auto open = [&] {
+        session = std::make_unique<Session>();
+        if (!session->Open(program))
+            return false;
+        session->Browse(kBrowseOpen, path);
+        return true;
+    };
+    if (!open())
+        return 1;
+    const std::vector<KeyPress> keys = KeysToTry(session->Dialog());
+    const std::vector<int> stops = TabStopIds(session->Dialog());
+    int spaceOnWriteAsked = 0;
+    for (int stop : stops) {
+        for (const KeyPress& key : keys) {
+            if (!session->Process().Running() && !open())
+                return 1;
+            Ask(session->Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(session->Item(stop)), TRUE);
+            session->ExpectFocus(stop, "before the key");
+            Press(session->Item(stop), key);
+            const Seen seen = AfterKey(*session);
+            const bool pressesWrite = stop == kWrite && key.virtualKey != 0;
+            if (seen.outcome == Outcome::Question) {
+                if (!pressesWrite)
+                    Fail("%s on control %d asked to write", key.name.c_str(), stop);
+                ExpectQuestionAbout(seen.window, path);
+                spaceOnWriteAsked += key.virtualKey == VK_SPACE ? 1 : 0;
+            }
+            if (seen.outcome != Outcome::Closed && session->Text(kWrite) != "W&rite")
+                Fail("%s on control %d started a write", key.name.c_str(), stop);
+            Settle(*session, seen, path);
+            if (seen.outcome != Outcome::Closed && session->Process().Running()) {
+                Sleep(100);
+                if (session->Text(kWrite) != "W&rite" || session->Text(kStart) != "&Start")
+                    Fail("after %s on control %d a job runs", key.name.c_str(), stop);
+            }
+        }
+    }
+    if (spaceOnWriteAsked != 1)
+        Fail("Space on Write asked %d times", spaceOnWriteAsked);
+    if (session->Process().Running())
+        session->CloseWithDone();
+    return 0;
+}
+
+// The question answered No every way a person might: Enter and Space on
+// its default button, the letter N, a click on No; Escape is no answer to a
+// Yes/No box and leaves it up.  The script checks the disk afterwards.
+int AnsweredNo(const std::string& program, const std::string& image)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.Browse(kBrowseOpen, FullPath(image));
+    struct Way {
+        const char* name;
+        std::function<void(HWND box, HWND focus)> answer;
+    };
+    const Way ways[] = {
+        {"Enter", [](HWND, HWND focus) { PostKey(focus, VK_RETURN); }},
+        {"Space", [](HWND, HWND focus) { PostKey(focus, VK_SPACE); }},
+        {"N", [](HWND, HWND focus) { PostLetter(focus, 'n'); }},
+        {"a click on No", [](HWND box, HWND) { PostMessageA(GetDlgItem(box, IDNO), BM_CLICK, 0, 0); }},
+        {"Escape, then a click on No", [](HWND box, HWND focus) {
+             PostKey(focus, VK_ESCAPE);
+             Sleep(1000);
+             if (!IsWindow(box))
+                 Fail("Escape closed the question");
+             PostMessageA(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+         }},
+    };
+    for (const Way& way : ways) {
+        session.Press(kWrite);
+        HWND box = session.WaitForBox(kQuestionCaption);
+        if (box == nullptr)
+            return 1;
+        ExpectQuestionAbout(box, FullPath(image));
+        way.answer(box, GetDlgItem(box, IDNO));
+        if (!WaitUntil([box] { return !IsWindow(box); }))
+            Fail("%s did not answer the question", way.name);
+        Sleep(200);
+        session.ExpectIdle(way.name);
+        if (session.Text(kStatus) != "")
+            Fail("after %s the status reads \"%s\"", way.name, session.Text(kStatus).c_str());
+    }
+    session.CloseWithDone();
+    return 0;
+}
+
+// The share of pixels along a line (x0,y)-(x1,y) or (x,y0)-(x,y1) of the
+// window that differ between two looks, read from the screen.
+std::vector<COLORREF> LinePixels(HWND window, int x0, int y0, int x1, int y1)
+{
+    std::vector<COLORREF> pixels;
+    for (int x = x0, y = y0; x <= x1 && y <= y1; x += (x1 > x0), y += (y1 > y0)) {
+        pixels.push_back(ScreenPixel(window, x, y));
+        if (x0 == x1 && y0 == y1)
+            break;
+    }
+    return pixels;
+}
+
+double ChangedShare(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    int changed = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        changed += a[i] != b[i] ? 1 : 0;
+    return a.empty() ? 0.0 : static_cast<double>(changed) / static_cast<double>(a.size());
+}
+
+// Tab, as the keyboard sends it, until control id has the focus.
+bool TabTo(Session& session, int id)
+{
+    for (int i = 0; i < 20; ++i) {
+        HWND before = session.FocusedWindow();
+        if (before == session.Item(id))
+            return true;
+        PostKey(before, VK_TAB);
+        WaitUntil([&] { return session.FocusedWindow() != before; }, 5000);
+    }
+    return session.FocusedWindow() == session.Item(id);
+}
+
+// Start, Write and Homepage show a dotted rectangle inside their edge while
+// the keyboard is on them.
+int FocusDrawn(const std::string& program)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    for (int id : {kStart, kWrite, kHomepage}) {
+        HWND button = session.Item(id);
+        if (!TabTo(session, id)) {
+            Fail("Tab never reached control %d", id);
+            continue;
+        }
+        Sleep(500);
+        RECT r{};
+        GetClientRect(button, &r);
+        const int inset = 3;
+        const int right = r.right - inset - 1;
+        const int bottom = r.bottom - inset - 1;
+        const std::vector<COLORREF> lines[] = {
+            LinePixels(button, inset, inset, right, inset), LinePixels(button, inset, bottom, right, bottom),
+            LinePixels(button, inset, inset, inset, bottom), LinePixels(button, right, inset, right, bottom),
+            LinePixels(button, inset, 1, right, 1)};
+        PostKey(button, VK_TAB);
+        WaitUntil([&] { return session.FocusedWindow() != button; }, 5000);
+        Sleep(500);
+        const std::vector<COLORREF> after[] = {
+            LinePixels(button, inset, inset, right, inset), LinePixels(button, inset, bottom, right, bottom),
+            LinePixels(button, inset, inset, inset, bottom), LinePixels(button, right, inset, right, bottom),
+            LinePixels(button, inset, 1, right, 1)};
+        for (int side = 0; side < 4; ++side)
+            if (ChangedShare(lines[side], after[side]) < 0.4)
+                Fail("control %d shows no focus on side %d (%.2f of its pixels change)", id, side,
+                     ChangedShare(lines[side], after[side]));
+        if (ChangedShare(lines[4], after[4]) > 0.1)
+            Fail("control %d changes beside its focus rectangle too", id);
+    }
     session.CloseWithDone();
     return 0;
 }
@@ -737,6 +1100,34 @@ int Hold(const std::string& program, const std::string& image, int sectors, cons
     return 0;
 }
 
+void WaitForGo(const std::string& goFile)
+{
+    WaitUntil([&] { return GetFileAttributesA(goFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 600000);
+    DeleteFileA(goFile.c_str());
+}
+
+// The keyboard on Write, held; then Space and the question, held; then No.
+int Asking(const std::string& program, const std::string& image, const std::string& goFile)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.Browse(kBrowseOpen, FullPath(image));
+    if (!TabTo(session, kWrite))
+        Fail("Tab never reached Write");
+    Note("focus");
+    WaitForGo(goFile);
+    PostKey(session.Item(kWrite), VK_SPACE);
+    HWND box = session.WaitForBox(kQuestionCaption);
+    if (box == nullptr)
+        return 1;
+    Note("asking");
+    WaitForGo(goFile);
+    session.Dismiss(box, IDNO);
+    session.CloseWithDone();
+    return 0;
+}
+
 // A self-extracting image started as Explorer starts a console program:
 // with a console of its own, which nobody reads.
 int SelfExtractor(const std::string& program, bool agree)
@@ -797,6 +1188,14 @@ int main(int argc, char** argv)
         status = Read(program, std::vector<std::string>(argv + 3, argv + argc));
     else if (scenario == "write" && argc == 4)
         status = Write(program, argv[3]);
+    else if (scenario == "keys" && argc == 4)
+        status = Keys(program, argv[3]);
+    else if (scenario == "no" && argc == 4)
+        status = AnsweredNo(program, argv[3]);
+    else if (scenario == "focus" && argc == 3)
+        status = FocusDrawn(program);
+    else if (scenario == "ask" && argc == 5)
+        status = Asking(program, argv[3], argv[4]);
     else if (scenario == "read-error" && argc == 5)
         status = ReadError(program, argv[3], static_cast<DWORD>(std::strtoul(argv[4], nullptr, 0)));
     else if ((scenario == "cancel" || scenario == "close" || scenario == "hold") && argc == 6) {

@@ -126,6 +126,19 @@ for image in a.img a.cim; do
     same drive written
 done
 
+# Keys pressed by accident from every focus, and every No to the question
+# before a write, leave the disk byte for byte as it was.
+blank zeros.img
+cp drive untouched-drive
+drive untouched-drive
+dialog keys Mirvel-answered.exe zeros.img
+same drive untouched-drive
+dialog no Mirvel-answered.exe zeros.img
+same drive untouched-drive
+
+# The keyboard's place shows on the image buttons.
+dialog focus Mirvel.exe
+
 # The self-extracting image, started as Explorer starts it: its question
 # and its result in message boxes.
 blank written
