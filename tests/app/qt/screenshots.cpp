@@ -2,6 +2,7 @@
 // Write, asking before a write (the question drawn over the dialog), and in
 // the middle of reading a virtual drive.
 // Usage: mirvel_screenshots OUTPUT_DIRECTORY
+#include "app/dialog_commands.h"
 #include "app/qt/diskimage_dlg.h"
 #include "jobs/control_ids.h"
 #include "tests/app/qt/message_box_watcher.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
         return 1;
 
     // The keyboard on Write, with an image chosen for it.
-    const QString image = drive.drivePath().c_str();
+    const QString image = drive.PathFor("backup.img").c_str();
     dialog.SetFileDialogRunner([image](const FileDialogRequest&) { return FileDialogAnswer(image, 0); });
     qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kIdBrowseOpen))->click();
     dialog.GetDlgItem(kIdWrite)->setFocus(Qt::TabFocusReason);
@@ -56,7 +57,9 @@ int main(int argc, char** argv)
     dialog.grab().save(directory + "/dialog-idle.png");
 
     // The question before a write; the watcher answers No.
-    watcher.onShown = [&](const QString&, QMessageBox& box) {
+    watcher.onShown = [&](const QString& message, QMessageBox& box) {
+        if (!message.startsWith(kConfirmWriteCaption))
+            return;
         QTest::qWait(50);
         DialogWithBox(dialog, box).save(directory + "/dialog-confirm.png");
     };
