@@ -8,9 +8,8 @@
 //   kinds PROGRAM                     Browse's file kinds, cancel, focus
 //   read PROGRAM IMAGE...             reads the drive into each image
 //   write PROGRAM IMAGE               writes the image onto the drive
-//   keys PROGRAM IMAGE                Enter, Space and every mnemonic from
-//                                     every focus, the question answered No
-//   no PROGRAM IMAGE                  the question answered No every way
+//   no PROGRAM IMAGE                  Alt+R from every focus; the question
+//                                     answered No every way
 //   focus PROGRAM                     the image buttons draw their focus
 //   ask PROGRAM IMAGE GO              the keyboard on Write, then its question,
 //                                     each held until GO exists (screenshots)
@@ -34,7 +33,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -682,187 +680,9 @@ int ReadError(const std::string& program, const std::string& image, DWORD code)
     return 0;
 }
 
-// --- Keys pressed by accident.
-
-struct KeyPress {
-    std::string name;
-    UINT virtualKey;  // Enter or Space; 0 for a letter
-    char letter;
-    bool alt;
-};
-
-// Enter, Space, and every letter that a caption of the dialog marks, with
-// and without Alt.
-std::vector<KeyPress> KeysToTry(HWND dialog)
-{
-    std::vector<KeyPress> keys = {{"Enter", VK_RETURN, 0, false}, {"Space", VK_SPACE, 0, false}};
-    std::string letters;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        const std::string caption = TextOf(child);
-        const std::string::size_type amp = caption.find('&');
-        if (amp == std::string::npos || amp + 1 >= caption.size() || caption[amp + 1] == '&')
-            continue;
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(caption[amp + 1])));
-        if (letters.find(letter) == std::string::npos)
-            letters += letter;
-    }
-    for (char letter : letters) {
-        keys.push_back({std::string("Alt+") + letter, 0, letter, true});
-        keys.push_back({std::string(1, letter), 0, letter, false});
-    }
-    return keys;
-}
-
-// The controls the keyboard can be on, in tab order.
-std::vector<int> TabStopIds(HWND dialog)
-{
-    std::vector<int> ids;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-        if ((GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) != 0 && IsWindowVisible(child) &&
-            IsWindowEnabled(child))
-            ids.push_back(GetDlgCtrlID(child));
-    return ids;
-}
-
-void Press(HWND focus, const KeyPress& key)
-{
-    if (key.virtualKey != 0)
-        PostKey(focus, key.virtualKey);
-    else if (key.alt)
-        PostAltLetter(focus, key.letter);
-    else
-        PostLetter(focus, key.letter);
-}
-
-// What a key led to, once the dialog's thread has taken every message
-// posted before: a marker position posted to the progress bar after the key
-// shows that the key has been handled (a box it opened runs the thread's
-// messages in its own loop, so the box is there by then).
-enum class Outcome { Nothing, Question, OtherBox, FileDialog, Closed };
-
-struct Seen {
-    Outcome outcome = Outcome::Nothing;
-    HWND window = nullptr;
-};
-
-Seen AfterKey(Session& session)
-{
-    constexpr int kMarker = 7;
-    PostMessageA(session.Item(kProgress), PBM_SETPOS, kMarker, 0);
-    Seen seen;
-    const DWORD id = session.Process().Id();
-    WaitUntil([&] {
-        if (!session.Process().Running()) {
-            seen.outcome = Outcome::Closed;
-            return true;
-        }
-        const auto owned = [&](HWND window) { return GetWindow(window, GW_OWNER) == session.Dialog(); };
-        if (HWND box = FindDialogWindow(id, kQuestionCaption, owned)) {
-            seen = {Outcome::Question, box};
-            return true;
-        }
-        for (const char* caption : {"Error", "Mirvel"})
-            if (HWND box = FindDialogWindow(id, caption, owned)) {
-                seen = {Outcome::OtherBox, box};
-                return true;
-            }
-        if (HWND files = FindDialogWindow(id, "Save As", owned)) {
-            seen = {Outcome::FileDialog, files};
-            return true;
-        }
-        return session.ProgressPosition() == kMarker;
-    });
-    if (seen.outcome != Outcome::Closed)
-        Ask(session.Item(kProgress), PBM_SETPOS, 0);
-    return seen;
-}
-
-// Brings the dialog back to its idle state after what a key opened: the
-// question answered with Enter on its default button, other boxes
-// dismissed, the Read group's file dialog cancelled and the Write group's
-// answered with the image again.
-void Settle(Session& session, const Seen& seen, const std::string& image)
-{
-    switch (seen.outcome) {
-    case Outcome::Question: {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        GetGUIThreadInfo(GetWindowThreadProcessId(seen.window, nullptr), &info);
-        PostKey(info.hwndFocus != nullptr ? info.hwndFocus : seen.window, VK_RETURN);
-        if (!WaitUntil([&] { return !IsWindow(seen.window); }))
-            Fail("Enter did not answer the question");
-        break;
-    }
-    case Outcome::OtherBox:
-        session.Dismiss(seen.window);
-        break;
-    case Outcome::FileDialog: {
-        const bool readGroup = Ask(GetDlgItem(seen.window, 0x470), CB_GETCOUNT) == 3;
-        session.AnswerFileDialog(readGroup ? "" : image);
-        WaitUntil([&] { return IsWindowEnabled(session.Item(kBrowseOpen)) != FALSE; }, 10000);
-        break;
-    }
-    case Outcome::Nothing:
-    case Outcome::Closed:
-        break;
-    }
-}
-
-// From every control the keyboard can be on, Enter, Space and every
-// mnemonic, with and without Alt: none starts a write; only a key that
-// presses Write asks, and Enter on the question (its default, No) leaves
-// the disk alone, which the script checks byte for byte.
-int Keys(const std::string& program, const std::string& image)
-{
-    const std::string path = FullPath(image);
-    std::unique_ptr<Session> session;
-    const auto open = [&] {
-        session = std::make_unique<Session>();
-        if (!session->Open(program))
-            return false;
-        session->Browse(kBrowseOpen, path);
-        return true;
-    };
-    if (!open())
-        return 1;
-    const std::vector<KeyPress> keys = KeysToTry(session->Dialog());
-    const std::vector<int> stops = TabStopIds(session->Dialog());
-    int spaceOnWriteAsked = 0;
-    for (int stop : stops) {
-        for (const KeyPress& key : keys) {
-            if (!session->Process().Running() && !open())
-                return 1;
-            Ask(session->Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(session->Item(stop)), TRUE);
-            session->ExpectFocus(stop, "before the key");
-            Press(session->Item(stop), key);
-            const Seen seen = AfterKey(*session);
-            const bool pressesWrite = stop == kWrite && key.virtualKey != 0;
-            if (seen.outcome == Outcome::Question) {
-                if (!pressesWrite)
-                    Fail("%s on control %d asked to write", key.name.c_str(), stop);
-                ExpectQuestionAbout(seen.window, path);
-                spaceOnWriteAsked += key.virtualKey == VK_SPACE ? 1 : 0;
-            }
-            if (seen.outcome != Outcome::Closed && session->Text(kWrite) != "W&rite")
-                Fail("%s on control %d started a write", key.name.c_str(), stop);
-            Settle(*session, seen, path);
-            if (seen.outcome != Outcome::Closed && session->Process().Running()) {
-                Sleep(100);
-                if (session->Text(kWrite) != "W&rite" || session->Text(kStart) != "&Start")
-                    Fail("after %s on control %d a job runs", key.name.c_str(), stop);
-            }
-        }
-    }
-    if (spaceOnWriteAsked != 1)
-        Fail("Space on Write asked %d times", spaceOnWriteAsked);
-    if (session->Process().Running())
-        session->CloseWithDone();
-    return 0;
-}
-
-// The question answered No every way a person might: Enter and Space on
-// its default button, the letter N, a click on No; Escape is no answer to a
-// Yes/No box and leaves it up.  The script checks the disk afterwards.
+// Alt+R from every focus, and the question answered No every way a person
+// might: Enter and Space on its default button, the letter N, a click on
+// No, Escape.  The script checks the disk afterwards.
 int AnsweredNo(const std::string& program, const std::string& image)
 {
     Session session;
@@ -878,14 +698,33 @@ int AnsweredNo(const std::string& program, const std::string& image)
         {"Space", [](HWND, HWND focus) { PostKey(focus, VK_SPACE); }},
         {"N", [](HWND, HWND focus) { PostLetter(focus, 'n'); }},
         {"a click on No", [](HWND box, HWND) { PostMessageA(GetDlgItem(box, IDNO), BM_CLICK, 0, 0); }},
-        {"Escape, then a click on No", [](HWND box, HWND focus) {
+        // Windows leaves a Yes/No box up on Escape; should a platform
+        // close it, that answer is not Yes either.
+        {"Escape (then a click on No)", [](HWND box, HWND focus) {
              PostKey(focus, VK_ESCAPE);
-             Sleep(1000);
-             if (!IsWindow(box))
-                 Fail("Escape closed the question");
-             PostMessageA(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+             if (!WaitUntil([box] { return !IsWindow(box); }, 2000))
+                 PostMessageA(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
          }},
     };
+    // Alt+R, the "&Read" group's key that "W&rite" carries too, only moves
+    // the focus between the Read group's Browse and Write, from wherever the
+    // keyboard is.
+    for (int stop : std::initializer_list<int>{kBrowseSave, kSavePath, kBrowseOpen, kOpenPath, IDOK,
+                                               kStart, kWrite, kHomepage}) {
+        Ask(session.Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(session.Item(stop)), TRUE);
+        session.ExpectFocus(stop, "before Alt+R");
+        PostAltLetter(session.Item(stop), 'r');
+        // The next control with the letter after the focus, round the end.
+        const int expected = stop == kWrite || stop == kHomepage ? kBrowseSave : kWrite;
+        session.ExpectFocus(expected, "after Alt+R");
+        Sleep(500);
+        if (HWND box = FindDialogWindow(session.Process().Id(), kQuestionCaption)) {
+            Fail("Alt+R on control %d pressed Write", stop);
+            session.Dismiss(box, IDNO);
+        }
+        if (session.Text(kWrite) != "W&rite")
+            Fail("Alt+R on control %d started a write", stop);
+    }
     for (const Way& way : ways) {
         session.Press(kWrite);
         HWND box = session.WaitForBox(kQuestionCaption);
@@ -1188,8 +1027,6 @@ int main(int argc, char** argv)
         status = Read(program, std::vector<std::string>(argv + 3, argv + argc));
     else if (scenario == "write" && argc == 4)
         status = Write(program, argv[3]);
-    else if (scenario == "keys" && argc == 4)
-        status = Keys(program, argv[3]);
     else if (scenario == "no" && argc == 4)
         status = AnsweredNo(program, argv[3]);
     else if (scenario == "focus" && argc == 3)

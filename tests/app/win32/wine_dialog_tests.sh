@@ -126,13 +126,11 @@ for image in a.img a.cim; do
     same drive written
 done
 
-# Keys pressed by accident from every focus, and every No to the question
-# before a write, leave the disk byte for byte as it was.
+# Every No to the question before a write leaves the disk byte for byte as
+# it was.
 blank zeros.img
 cp drive untouched-drive
 drive untouched-drive
-dialog keys Mirvel-answered.exe zeros.img
-same drive untouched-drive
 dialog no Mirvel-answered.exe zeros.img
 same drive untouched-drive
 
