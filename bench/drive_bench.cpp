@@ -1,7 +1,9 @@
 // Runs the real read and write jobs through the sector layer on the drive
 // model (disk/drive_model.h), with track transfers and with one transfer
 // per sector, for a built-in controller's and a USB drive's command latency,
-// and prints the modelled time per disk beside the drive's floor.  Every run
+// and prints the modelled time per disk beside the drive's floor.  A write
+// runs without and with its verification (the disk read back and compared);
+// the floor of a verified write is that of a write plus a read.  Every run
 // is checked: the read's image and the written disk must equal the source.
 //
 // Usage: mirvel_drive_bench [--tsv]
@@ -96,7 +98,7 @@ private:
 };
 
 struct Case {
-    const char* operation;  // "read" or "write"
+    const char* operation;  // "read", "write" or "verified" (a write read back)
     double latencyMs;
     bool trackTransfers;
 };
@@ -118,6 +120,7 @@ double RunCase(const Case& c, const std::vector<std::uint8_t>& disk, const Scrat
     UseTrackTransfers(c.trackTransfers);
     QuietContext context;
     context.m_bRunning = 1;
+    context.m_bVerify = std::strcmp(c.operation, "verified") == 0 ? 1 : 0;
     JobOutcome outcome;
     bool exact;
     if (reading) {
@@ -177,6 +180,8 @@ int main(int argc, char** argv)
     const std::vector<Case> cases = {
         {"read", 0.1, true},   {"read", 0.1, false},  {"read", 3, true},   {"read", 3, false},
         {"write", 0.1, true},  {"write", 0.1, false}, {"write", 3, true},  {"write", 3, false},
+        {"verified", 0.1, true}, {"verified", 0.1, false}, {"verified", 3, true},
+        {"verified", 3, false},
     };
     try {
         const Scratch scratch;
@@ -185,7 +190,9 @@ int main(int argc, char** argv)
         for (const Case& c : cases) {
             const DriveTiming timing =
                 DriveTiming::WithLatency(static_cast<std::int64_t>(c.latencyMs * 1e6 + 0.5));
-            results.push_back({RunCase(c, disk, scratch), DriveModel::FloorSeconds(timing)});
+            const int passes = std::strcmp(c.operation, "verified") == 0 ? 2 : 1;
+            results.push_back(
+                {RunCase(c, disk, scratch), passes * DriveModel::FloorSeconds(timing)});
         }
         if (tsv)
             PrintTsv(cases, results);

@@ -5,6 +5,7 @@
 #   read to .img      mirvel-cli read        vs  dd bs=512
 #   read to .cim      mirvel-cli read        vs  dd bs=512 | bzip2 -9
 #   write of a .cim   mirvel-cli write       vs  bzip2 -dc | dd bs=512 conv=fsync
+#                     (--no-verify: dd does not read the disk back either)
 # Each pair runs RUNS times (default 5) in turn; the best wall-clock time and
 # the largest peak memory (maximum resident set size from /usr/bin/time -v;
 # for a pipeline, that of its largest process) are reported, with the ratio
@@ -50,7 +51,7 @@ while [ "$i" -lt "$runs" ]; do
     measure mirvel-read-cim "$bin/mirvel-cli" read --drive drive m.cim
     measure dd-bzip2-read-cim sh -c 'dd if=drive bs=512 status=none | bzip2 -9 >d.bz2'
     cp drive target
-    measure mirvel-write-cim "$bin/mirvel-cli" write --drive target disk.cim
+    measure mirvel-write-cim "$bin/mirvel-cli" write --no-verify --drive target disk.cim
     cp drive target
     measure bzip2-dd-write-cim sh -c 'bzip2 -dc disk.bz2 | dd of=target bs=512 conv=notrunc,fsync status=none'
     i=$((i + 1))

@@ -39,6 +39,8 @@ bool ParseAction(const std::string& word, CliAction& action)
         action = CliAction::Write;
     else if (word == "files")
         action = CliAction::Files;
+    else if (word == "hash")
+        action = CliAction::Hash;
     else
         return false;
     return true;
@@ -110,6 +112,10 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
                 return Failure("--drive needs a path");
         } else if (argument == "--rescue") {
             command.rescue = true;
+        } else if (argument == "--no-verify") {
+            if (command.action != CliAction::Write)
+                return Failure("--no-verify belongs to the write command");
+            command.verify = false;
         } else if (const int map = TakeValue(arguments, i, "--map", command.map); map != 0) {
             if (map < 0)
                 return Failure("--map needs a file name");
@@ -123,6 +129,18 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (operands.empty())
         return Failure("the IMAGE file is missing");
+    if (command.action == CliAction::Hash) {
+        if (!command.drive.empty())
+            return Failure("hash touches no drive; it cannot go with --drive");
+        if (command.rescue || retriesGiven || !command.map.empty())
+            return Failure("--rescue, --retries and --map belong to the read command");
+        for (const std::string& operand : operands) {
+            if (operand.empty())
+                return Failure("the IMAGE file name is empty");
+        }
+        command.images = operands;
+        return CliParseResult{true, command, {}};
+    }
     if (operands.size() > 1)
         return Failure("only one IMAGE file may be given");
     if (operands[0].empty())
@@ -137,8 +155,9 @@ std::string HelpText()
 {
     return std::string("Usage: mirvel-cli read [--drive PATH] IMAGE\n"
                        "       mirvel-cli read --rescue [--retries N] [--map MAPFILE] [--drive PATH] IMAGE\n"
-                       "       mirvel-cli write [--drive PATH] IMAGE\n"
+                       "       mirvel-cli write [--drive PATH] [--no-verify] IMAGE\n"
                        "       mirvel-cli files [--map MAPFILE] IMAGE\n"
+                       "       mirvel-cli hash IMAGE...\n"
                        "       mirvel-cli --help | --version\n"
                        "\n"
                        "Reads a whole 1.44 MB floppy disk, sector by sector, into an image file,\n"
@@ -158,7 +177,14 @@ std::string HelpText()
                        "  --retries N    retry passes over the bad sectors (default 3)\n"
                        "  --map MAPFILE  the map to keep or continue, instead of IMAGE.map\n"
                        "  write IMAGE    write IMAGE onto the disk, replacing all it holds; a\n"
-                       "                 raw or compressed image, told apart by its content\n"
+                       "                 raw or compressed image, told apart by its content;\n"
+                       "                 then the disk is read back past every cache and\n"
+                       "                 compared with the image, and the write fails when a\n"
+                       "                 sector differs\n"
+                       "  --no-verify    write without reading the disk back\n"
+                       "  hash IMAGE...  print the CRC32, MD5, SHA-1 and SHA-256 of the disk each\n"
+                       "                 IMAGE holds (unpacked from a .cim or .exe), never of\n"
+                       "                 the file itself\n"
                        "  files IMAGE    list the files on IMAGE (any kind) with sizes and\n"
                        "                 dates, marking damaged ones when IMAGE.map is there\n"
                        "  --drive PATH   the drive to use: a floppy device or volume, or a\n"
@@ -170,7 +196,8 @@ std::string HelpText()
            "  --version      show the version\n"
            "\n"
            "Progress goes to standard output, messages to standard error as\n"
-           "CAPTION: TEXT.  Ctrl-C cancels the job as the Cancel button would; a\n"
+           "CAPTION: TEXT.  A read or write that succeeds prints the disk's SHA-256\n"
+           "on standard output.  Ctrl-C cancels the job as the Cancel button would; a\n"
            "second Ctrl-C, a second or more later, stops at once without waiting\n"
            "for the drive, still removing an unfinished image.  A drive that\n"
            "another Mirvel job is using is refused at once (reads may share one).\n"

@@ -4,15 +4,17 @@
 #include <string>
 #include <vector>
 
-enum class CliAction { Help, Version, Read, Write, Files };
+enum class CliAction { Help, Version, Read, Write, Files, Hash };
 
 struct CliCommand {
     CliAction action = CliAction::Help;
     std::string drive;  // --drive value; empty when not given
-    std::string image;  // IMAGE operand
+    std::string image;  // IMAGE operand of read, write and files
+    std::vector<std::string> images;  // IMAGE operands of hash
     bool rescue = false;  // read --rescue
     int retries = 3;      // --retries N, with --rescue
     std::string map;      // --map MAPFILE; empty when not given
+    bool verify = true; // write: read the disk back and compare; --no-verify clears it
 };
 
 inline constexpr int kMaxRetries = 1000;

@@ -9,6 +9,7 @@
 #include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 #include "image/self_extractor.h"
+#include "jobs/hash_job.h"
 #include "jobs/read_job.h"
 #include "jobs/rescue_job.h"
 #include "rescue/disk_image_loader.h"
@@ -44,8 +45,9 @@ int UsageError(const std::string& reason)
                  "mirvel-cli: %s\n"
                  "Usage: mirvel-cli read [--drive PATH] IMAGE\n"
                  "       mirvel-cli read --rescue [--retries N] [--map MAPFILE] [--drive PATH] IMAGE\n"
-                 "       mirvel-cli write [--drive PATH] IMAGE\n"
+                 "       mirvel-cli write [--drive PATH] [--no-verify] IMAGE\n"
                  "       mirvel-cli files [--map MAPFILE] IMAGE\n"
+                 "       mirvel-cli hash IMAGE...\n"
                  "Try 'mirvel-cli --help' for more information.\n",
                  reason.c_str());
     return kExitUsage;
@@ -128,6 +130,36 @@ int ListFiles(const CliCommand& command)
     return kExitDone;
 }
 
+// A context that shows the messages of a failed image and nothing of the
+// checking and unpacking on the way, so that standard output holds the
+// hashes alone.
+class CQuietContext : public CConsoleJobContext {
+public:
+    CQuietContext() : CConsoleJobContext(stdout, stderr, false) {}
+    void SetStatus(const std::string&) override {}
+    void SetBusy(bool) override {}
+};
+
+// Prints the four hashes of the disk each image carries; an image that
+// cannot be hashed gets its message and the others go on.
+int HashImages(const CliCommand& command)
+{
+    bool allHashed = true;
+    for (const std::string& image : command.images) {
+        CQuietContext context;
+        DiskHashes hashes;
+        if (!HashImageDisk(context, image, hashes)) {
+            allHashed = false;
+            continue;
+        }
+        std::printf("%s\n  CRC32    %s\n  MD5      %s\n  SHA-1    %s\n  SHA-256  %s\n",
+                    image.c_str(), hashes.crc32.c_str(), hashes.md5.c_str(),
+                    hashes.sha1.c_str(), hashes.sha256.c_str());
+        std::fflush(stdout);
+    }
+    return allHashed ? kExitDone : kExitFailed;
+}
+
 int RunJob(const CliCommand& command, const char* argv0, const std::string& commandLine)
 {
     CConsoleJobContext context(stdout, stderr, ProgressOutputOf(stdout));
@@ -137,6 +169,7 @@ int RunJob(const CliCommand& command, const char* argv0, const std::string& comm
     SetDrivePath(ResolveDrivePath(command.drive));
     if (command.action == CliAction::Write) {
         context.m_strOpenPath = command.image;
+        context.m_bVerify = command.verify ? 1 : 0;
         return ExitStatusOf(RunOnWorker(context, RunWriteJob));
     }
     context.m_strSavePath = command.image;
@@ -164,5 +197,7 @@ int main(int argc, char** argv)
     }
     if (parsed.command.action == CliAction::Files)
         return ListFiles(parsed.command);
+    if (parsed.command.action == CliAction::Hash)
+        return HashImages(parsed.command);
     return RunJob(parsed.command, argc > 0 ? argv[0] : nullptr, CommandLineText(argc, argv));
 }

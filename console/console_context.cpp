@@ -57,6 +57,15 @@ void CConsoleJobContext::ShowMessage(const std::string& text, const std::string&
     std::fflush(m_messageStream);
 }
 
+void CConsoleJobContext::ShowCompletion(const std::string& text, const std::string& caption,
+                                        const std::string& sha256)
+{
+    ShowMessage(text, caption);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::fprintf(m_progressStream, "%s\n", DiskHashLine(sha256).c_str());
+    std::fflush(m_progressStream);
+}
+
 void CConsoleJobContext::FinishOutput()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

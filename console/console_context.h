@@ -24,6 +24,10 @@ public:
     void SetProgressPos(int position) override;
     void SetBusy(bool on) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
+    // The message as ShowMessage prints it, then "SHA-256: HASH" on the
+    // progress stream, where a script reading the output finds it.
+    void ShowCompletion(const std::string& text, const std::string& caption,
+                        const std::string& sha256) override;
     // A terminal has no controls or buttons to change.
     void EnableControl(int, bool) override {}
     void SetJobButton(JobKind, JobButtonState) override {}

@@ -8,7 +8,9 @@
 // lock, or read-only, holding a shared lock (disk/drive_lock_posix.h).  A
 // read-only descriptor is never used for a write: writing after reading
 // closes it and opens the drive afresh, so a lock is never upgraded in
-// place and two processes can never wait for each other.
+// place and two processes can never wait for each other.  g_directFd is -1
+// or a second descriptor of the same block device opened with O_DIRECT
+// (ReadFromMedium), which reads use while it is open; it closes with g_fd.
 
 #include "disk/drive_in_use.h"
 #include "disk/drive_permission.h"
@@ -28,11 +30,13 @@
 #include <unistd.h>
 #if defined(__linux__)
 #include <linux/fd.h>
+#include <linux/fs.h>
 #endif
 
 namespace {
 int g_fd = -1;
 bool g_fdWritable = false;
+int g_directFd = -1;
 
 int OpenOnce(int accessMode)
 {
@@ -84,6 +88,9 @@ void RecordOpenFailure(int error)
 
 void CloseDrive()
 {
+    if (g_directFd >= 0)
+        close(g_directFd);
+    g_directFd = -1;
     if (g_fd >= 0)
         close(g_fd);
     g_fd = -1;
@@ -194,18 +201,21 @@ int ReadPastTheCache(std::uint8_t* data, off_t offset)
 
 // The buffer is filled only when every sector was read.  A whole track that
 // fails is read again sector by sector by the layer above, and a single
-// sector that fails is tried once more past the cache.
+// sector that fails is tried once more past the cache.  After
+// ReadFromMedium every read goes past the cache.
 int PosixReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
 {
     if (!EnsureOpenForReading())
         return 1;
-    std::uint8_t data[kSectorsPerTrack * kBytesPerSector];
+    // O_DIRECT transfers need memory aligned to the device's block size.
+    alignas(4096) std::uint8_t data[kSectorsPerTrack * kBytesPerSector];
     const int length = count * kBytesPerSector;
     const off_t offset = SectorByteOffset(cylinder, head, sector);
+    const int fd = g_directFd >= 0 ? g_directFd : g_fd;
     int done = TransferBytes(
-        [&](int from, off_t at) { return pread(g_fd, data + from, length - from, at); }, offset,
+        [&](int from, off_t at) { return pread(fd, data + from, length - from, at); }, offset,
         length);
-    if (done < length && errno == EIO && count == 1)
+    if (done < length && errno == EIO && count == 1 && g_directFd < 0)
         done = ReadPastTheCache(data, offset);
     if (done < length) {
         RecordShortTransfer("read", done, cylinder, sector, head, count);
@@ -261,6 +271,34 @@ void DropCachedBlocks()
 #endif
 }
 
+// A regular file standing in for a drive has no cache apart from itself.  On
+// a block device the floppy driver's track buffer and the block device's
+// buffers are dropped (FDFLUSH; BLKFLSBUF, which needs privileges and may be
+// refused harmlessly since O_DIRECT passes those buffers anyway), and a
+// second descriptor reads past them.  The first descriptor stays open, and
+// with it the drive's lock.
+int PosixReadUncached()
+{
+    if (!EnsureOpenForReading())
+        return 1;
+    if (!IsBlockDevice(g_fd) || g_directFd >= 0)
+        return 0;
+    DropCachedBlocks();
+#if defined(__linux__)
+    ioctl(g_fd, BLKFLSBUF, 0);
+#endif
+    // A dropped floppy cache looks like a disk change to the driver, whose
+    // first open after one fails with ENXIO (see OpenDrive).
+    g_directFd = OpenOnce(O_RDONLY | O_DIRECT);
+    if (g_directFd < 0 && errno == ENXIO)
+        g_directFd = OpenOnce(O_RDONLY | O_DIRECT);
+    if (g_directFd < 0) {
+        RecordDiskErrno(errno);
+        return 1;
+    }
+    return 0;
+}
+
 // Closes the drive and probes it: opened again, with its lock held so that
 // no other program's work on it is disturbed, it drops its cached blocks
 // and is closed.
@@ -295,4 +333,5 @@ int PosixReadFromMedium(std::uint8_t* buffer, int cylinder, int sector, int head
 }  // namespace
 
 extern const SectorBackend kPosixBackend = {PosixReadSectors, PosixWriteSectors, PosixFlush,
-                                            PosixReset, CloseDrive, PosixReadFromMedium};
+                                            PosixReset, CloseDrive, PosixReadFromMedium,
+                                            PosixReadUncached};

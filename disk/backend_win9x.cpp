@@ -76,4 +76,4 @@ void Win9xRelease() {}
 }  // namespace
 
 extern const SectorBackend kWin9xBackend = {Win9xReadSectors, Win9xWriteSectors, Win9xFlush,
-                                            Win9xReset, Win9xRelease, nullptr};
+                                            Win9xReset, Win9xRelease, nullptr, nullptr};

@@ -3,7 +3,9 @@
 // across transfers until ResetDrive.
 //
 // Invariant: g_hDrive is INVALID_HANDLE_VALUE or an open handle of the
-// drive; g_bWritable tells whether it was opened read-write.  A read-only
+// drive; g_bWritable tells whether it was opened read-write, g_bUncached
+// whether without the system's buffering (from ReadFromMedium until the
+// drive is released).  A read-only
 // handle is never used for a write: writing after reading closes it and
 // opens the volume afresh for writing.
 
@@ -11,11 +13,13 @@
 #include "disk/sector_backend.h"
 #include "disk/sector_layer.h"
 
+#include <cstring>
 #include <windows.h>
 
 namespace {
 HANDLE g_hDrive = INVALID_HANDLE_VALUE;
 bool g_bWritable = false;
+bool g_bUncached = false;
 
 bool HasHandle()
 {
@@ -24,8 +28,8 @@ bool HasHandle()
 
 HANDLE OpenVolume(DWORD access)
 {
-    return CreateFileA(DrivePath().c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    const DWORD flags = g_bUncached ? FILE_FLAG_NO_BUFFERING : FILE_ATTRIBUTE_NORMAL;
+    return CreateFileA(DrivePath().c_str(), access, 0, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
 // Writing is refused to a user without write rights on the volume and on a
@@ -94,6 +98,12 @@ int ResultOfTransfer(BOOL succeeded, DWORD moved, DWORD asked)
     return 0;
 }
 
+// Transfers on a handle without buffering need memory aligned to the
+// sector size; every transfer goes through this page-aligned track.
+struct AlignedTrack {
+    alignas(4096) std::uint8_t bytes[kSectorsPerTrack * kBytesPerSector];
+};
+
 // Consecutive sectors of one track are one ReadFile or WriteFile at the
 // first one's offset: 9,216 bytes for a whole track.
 int NtReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
@@ -103,8 +113,12 @@ int NtReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int 
     SeekToSector(cylinder, sector, head);
     const DWORD asked = static_cast<DWORD>(count) * kBytesPerSector;
     DWORD moved = 0;
-    const BOOL ok = ReadFile(g_hDrive, buffer, asked, &moved, nullptr);
-    return ResultOfTransfer(ok, moved, asked);
+    static AlignedTrack track;
+    const BOOL ok = ReadFile(g_hDrive, track.bytes, asked, &moved, nullptr);
+    const int result = ResultOfTransfer(ok, moved, asked);
+    if (result == 0)
+        std::memcpy(buffer, track.bytes, asked);
+    return result;
 }
 
 int NtWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
@@ -114,7 +128,9 @@ int NtWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int hea
     SeekToSector(cylinder, sector, head);
     const DWORD asked = static_cast<DWORD>(count) * kBytesPerSector;
     DWORD moved = 0;
-    const BOOL ok = WriteFile(g_hDrive, buffer, asked, &moved, nullptr);
+    static AlignedTrack track;
+    std::memcpy(track.bytes, buffer, asked);
+    const BOOL ok = WriteFile(g_hDrive, track.bytes, asked, &moved, nullptr);
     return ResultOfTransfer(ok, moved, asked);
 }
 
@@ -131,6 +147,16 @@ void NtRelease()
         CloseHandle(g_hDrive);
     g_hDrive = INVALID_HANDLE_VALUE;
     g_bWritable = false;
+    g_bUncached = false;
+}
+
+// The volume is opened afresh without the system's buffering, read-write
+// as before so that no other program gets at it in between.
+int NtReadUncached()
+{
+    NtRelease();
+    g_bUncached = true;
+    return EnsureVolumeOpenForReading() ? 0 : 1;
 }
 
 // Closes the volume, then opens it once and closes it again; the outcome of
@@ -144,4 +170,4 @@ void NtReset()
 }  // namespace
 
 extern const SectorBackend kNtBackend = {NtReadSectors, NtWriteSectors, NtFlush, NtReset,
-                                         NtRelease, nullptr};
+                                         NtRelease, nullptr, NtReadUncached};

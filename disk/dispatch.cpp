@@ -50,6 +50,14 @@ int FlushDrive()
     return g_trackBuffer.Flush(Backend());
 }
 
+int ReadFromMedium()
+{
+    if (g_trackBuffer.Flush(Backend()) != 0)
+        return 1;
+    const SectorBackend& backend = Backend();
+    return backend.readUncached == nullptr ? 0 : backend.readUncached();
+}
+
 void ResetDrive()
 {
     g_trackBuffer.Reset(Backend());

@@ -118,7 +118,7 @@ void ModelReset()
 void ModelRelease() {}
 
 const SectorBackend kModelBackend = {ModelReadSectors, ModelWriteSectors, ModelFlush, ModelReset,
-                                     ModelRelease, nullptr};
+                                     ModelRelease, nullptr, nullptr};
 }  // namespace
 
 DriveTiming DriveTiming::BuiltIn()

@@ -21,6 +21,12 @@ struct SectorBackend {
     // system between it and the drive, with readSectors' results; nullptr
     // where the platform reads the volume uncached anyway.
     int (*readFromMedium)(std::uint8_t* buffer, int cylinder, int sector, int head);
+    // From now until the drive is released, readSectors reads the medium
+    // itself, past every cache on the way (the system's and the drive
+    // driver's).  Called after flush.  Returns 0, or 1 with the error left
+    // for ShowLastError; nullptr where reads pass no cache anyway (the BIOS
+    // services, a drive model).
+    int (*readUncached)();
 };
 
 // The backend that g_bWin9x selects on this platform.

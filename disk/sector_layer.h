@@ -45,6 +45,14 @@ int WriteSector(const std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_
 // with the error left for ShowLastError.
 int FlushDrive();
 
+// Makes the reads that follow come from the medium itself, so that a disk
+// just written can be checked: the sectors still waiting are written and
+// flushed as by FlushDrive, the tracks read ahead are forgotten, and until
+// the drive is released (ResetDrive, ReleaseDrive) every read passes the
+// system's caches and the drive driver's.  Returns 0 on success, 1 on
+// failure, with the error left for ShowLastError.
+int ReadFromMedium();
+
 // Writes out the sectors still waiting, forgets every track read ahead,
 // releases the drive and probes it once; the next transfer opens it afresh
 // and reads from the disk now in the drive.  The outcome is not reported.

@@ -36,6 +36,13 @@ bool WriteDiskSector(const std::uint8_t* buffer, int n)
                              n);
 }
 
+std::string SectorText(int n)
+{
+    const CHSAddress a = SectorToCHS(n);
+    return "sector " + std::to_string(n) + " (cylinder " + std::to_string(a.cylinder) + ", head " +
+           std::to_string(a.head) + ", sector " + std::to_string(a.sector) + ")";
+}
+
 void ReportTrackDone(CJobContext& context, const std::string& status, int sectorsDone)
 {
     context.SetStatus(status);

@@ -13,6 +13,9 @@
 bool ReadDiskSector(std::uint8_t* buffer, int n);
 bool WriteDiskSector(const std::uint8_t* buffer, int n);
 
+// "sector N (cylinder C, head H, sector S)", as messages name a sector.
+std::string SectorText(int n);
+
 // Shows the progress after a track: the status text, the progress position
 // and the title's percentage, in that order.
 void ReportTrackDone(CJobContext& context, const std::string& status, int sectorsDone);

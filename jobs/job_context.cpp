@@ -14,6 +14,17 @@ const char* IdleCaption(JobKind kind)
     return kind == JobKind::Read ? "&Start" : "W&rite";
 }
 
+std::string DiskHashLine(const std::string& sha256)
+{
+    return "SHA-256: " + sha256;
+}
+
+void CJobContext::ShowCompletion(const std::string& text, const std::string& caption,
+                                 const std::string& sha256)
+{
+    ShowMessage(text + "\n\n" + DiskHashLine(sha256), caption);
+}
+
 void CJobContext::ShowReady()
 {
     SetTitle("Mirvel");

@@ -17,6 +17,9 @@ enum class JobButtonState { Idle, Busy };
 // The controls the kind's launch disables, in the order its end enables them.
 std::span<const int> LockSetOf(JobKind kind);
 
+// "SHA-256: HASH", the line that shows a disk's hash after a job.
+std::string DiskHashLine(const std::string& sha256);
+
 // Button captions of the two job kinds.
 const char* IdleCaption(JobKind kind);
 inline constexpr const char* kBusyCaption = "Cancel";
@@ -37,6 +40,9 @@ public:
     // was made from.
     std::string m_strStubUsed;
     std::atomic<int> m_bRunning{0};  // a job runs and has not been asked to stop
+    // The write job reads the disk back and compares it with the image
+    // after writing; on unless the user turned it off.
+    int m_bVerify = 1;
     // Caption of the messages that speak for the program as a whole: the
     // program file's name without its extension.
     std::string m_strAppName = "Mirvel";
@@ -47,6 +53,12 @@ public:
     virtual void SetProgressPos(int position) = 0;
     virtual void SetBusy(bool on) = 0;
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+    // Shows the message that ends a job that succeeded, as ShowMessage
+    // does, with the SHA-256 of the disk the job read or wrote (lowercase
+    // hexadecimal) after the text, where a person can copy it.  By default
+    // the hash is a line of the message's text.
+    virtual void ShowCompletion(const std::string& text, const std::string& caption,
+                                const std::string& sha256);
     virtual void EnableControl(int controlId, bool on) = 0;
     // Shows the kind's idle caption ("&Start", "W&rite") or "Cancel", with
     // the matching icon.

@@ -34,6 +34,11 @@ std::string WritingStatusText(int sectorsDone)
     return FloppyStatusText("Writing", sectorsDone);
 }
 
+std::string VerifyingStatusText(int sectorsDone)
+{
+    return FloppyStatusText("Verifying", sectorsDone);
+}
+
 std::string ProgressTitleText(int sectorsDone)
 {
     char text[128];

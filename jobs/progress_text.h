@@ -7,6 +7,8 @@
 // done so far.
 std::string ReadingStatusText(int sectorsDone);
 std::string WritingStatusText(int sectorsDone);
+// "Verifying Floppy [...]", while a disk just written is read back.
+std::string VerifyingStatusText(int sectorsDone);
 
 // "Mirvel %3d%%".
 std::string ProgressTitleText(int sectorsDone);

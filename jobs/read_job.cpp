@@ -3,6 +3,7 @@
 #include "disk/geometry.h"
 #include "disk/ownerless_message.h"
 #include "disk/sector_layer.h"
+#include "image/disk_hashes.h"
 #include "image/output_file.h"
 #include "image/temp_image.h"
 #include "image/unfinished_files.h"
@@ -21,13 +22,6 @@
 #include <string>
 
 namespace {
-std::string SectorText(int n)
-{
-    const CHSAddress a = SectorToCHS(n);
-    return "sector " + std::to_string(n) + " (cylinder " + std::to_string(a.cylinder) + ", head " +
-           std::to_string(a.head) + ", sector " + std::to_string(a.sector) + ")";
-}
-
 std::string SectorsOfDisk(int count)
 {
     return std::to_string(count) + " of " + std::to_string(kSectorsPerDisk) + " sectors";
@@ -73,6 +67,7 @@ public:
                 return FailureEnding();
             if (!AppendSector())
                 return WriteFailureEnding();
+            m_read.Add(m_sector, kBytesPerSector);
             ++m_sectorsDone;
             if (m_sectorsDone % kSectorsPerTrack == 0) {
                 if (m_context.m_bRunning == 0)
@@ -86,7 +81,7 @@ public:
         m_context.ShowReady();
         if (!imageMade)
             return NormalEnding(JobOutcome::Failed);
-        m_context.ShowMessage("Image creation successful.", "Done");
+        m_context.ShowCompletion("Image creation successful.", "Done", m_read.Finish().sha256);
         return NormalEnding(JobOutcome::Succeeded);
     }
 
@@ -262,6 +257,7 @@ private:
     std::uint8_t m_sector[kBytesPerSector] = {};
     int m_sectorsDone = 0;
     int m_writeError = 0;
+    DiskHasher m_read;  // of the sectors read so far
 };
 }  // namespace
 

@@ -2,10 +2,13 @@
 
 #include "disk/geometry.h"
 #include "disk/sector_layer.h"
+#include "image/disk_hashes.h"
 #include "jobs/control_ids.h"
 #include "jobs/disk_steps.h"
 #include "jobs/drive_session.h"
+#include "jobs/image_rejection.h"
 #include "jobs/progress_text.h"
+#include "jobs/verify_step.h"
 #include "jobs/write_preparation.h"
 
 #include <cerrno>
@@ -15,9 +18,7 @@
 #include <string>
 
 namespace {
-constexpr const char* kInvalidImageText = "Invalid Image File Please Make sure file is valid!!!";
-constexpr const char* kTooShortCaption = "Invalide Image";
-constexpr const char* kCannotOpenCaption = "Unable to open";
+constexpr const char* kVerifyFailedCaption = "Verify Failed";
 
 class WriteJob {
 public:
@@ -28,7 +29,7 @@ public:
         m_path = m_context.m_strOpenPath;
         m_preparation = PrepareImageForWrite(m_context, m_path, m_workDir, m_failure);
         m_context.EnableControl(kIdWrite, false);
-        if (ReportRejection())
+        if (ReportImageRejection(m_context, m_preparation, m_failure))
             return Ending(JobOutcome::Failed);
         m_context.EnableControl(kIdWrite, true);
         if (m_context.m_bRunning == 0)
@@ -52,6 +53,7 @@ public:
                 return CancelEnding();
             if (!WriteDiskSector(m_sector, n))
                 return FailureEnding();
+            m_written.Add(m_sector, kBytesPerSector);
             ++m_sectorsDone;
             if (m_sectorsDone % kSectorsPerTrack == 0) {
                 if (m_context.m_bRunning == 0)
@@ -63,40 +65,20 @@ public:
         // complete; a failure here is a failed write.
         if (FlushDrive() != 0)
             return FailureEnding();
-        m_context.ShowMessage("Image Writting Completed", "Done!");
+        std::string sha256 = m_written.Finish().sha256;
+        if (m_context.m_bVerify != 0) {
+            const VerifyReport report = VerifyDisk(m_context, m_image);
+            if (report.result != VerifyResult::Same)
+                return VerifyEnding(report);
+            sha256 = report.sha256;
+        }
+        m_context.ShowCompletion("Image Writting Completed", "Done!", sha256);
         m_context.SetProgressPos(0);
         CloseImage();
         return Ending(JobOutcome::Succeeded);
     }
 
 private:
-    // Shows why the preparation refused the image; false when it may be
-    // written.
-    bool ReportRejection()
-    {
-        switch (m_preparation) {
-        case kImageTooShort:
-            m_context.ShowMessage(kInvalidImageText, kTooShortCaption);
-            return true;
-        case kImageCannotOpen:
-            m_context.ShowMessage(std::string(kInvalidImageText) +
-                                      (m_failure.empty() ? "" : "\n" + m_failure + "."),
-                                  kCannotOpenCaption);
-            return true;
-        case kImageUnpackFailed:
-            m_context.ShowMessage("Unable to decompress the Image file", "Corrupt Compressed Image");
-            return true;
-        case kImageNoWorkSpace:
-            m_context.ShowMessage("Unable to unpack the image: " + m_failure +
-                                      ".\nThe image itself was not found damaged. Nothing was "
-                                      "written to the disk.",
-                                  "File Error");
-            return true;
-        default:
-            return false;
-        }
-    }
-
     bool OpenImage()
     {
         m_image = std::fopen(m_path.c_str(), "rb");
@@ -165,6 +147,27 @@ private:
         return Ending(JobOutcome::Failed);
     }
 
+    // The disk was written but does not give the image back, could not be
+    // read back, or the user stopped the check: never called complete.
+    JobOutcome VerifyEnding(const VerifyReport& report)
+    {
+        switch (report.result) {
+        case VerifyResult::Cancelled:
+            m_context.ShowMessage("Verifying cancelled by user: the disk was written but not "
+                                  "verified.",
+                                  "Stopped");
+            return Ending(JobOutcome::Cancelled);
+        case VerifyResult::Differs:
+            m_context.ShowMessage(VerifyDifferenceText(report), kVerifyFailedCaption);
+            return Ending(JobOutcome::Failed);
+        default:
+            m_context.ShowMessage("The disk was written but could not be read back to verify it" +
+                                      (report.failure.empty() ? "" : ": " + report.failure) + ".",
+                                  kVerifyFailedCaption);
+            return Ending(JobOutcome::Failed);
+        }
+    }
+
     JobOutcome CancelEnding()
     {
         if (!PutHandedOverSectorsOnDisk())
@@ -182,6 +185,7 @@ private:
     std::uint8_t m_sector[kBytesPerSector] = {};
     int m_sectorsDone = 0;
     int m_readError = 0;
+    DiskHasher m_written;  // of the sectors handed to the drive
 };
 }  // namespace
 

@@ -4,11 +4,13 @@
 # build-win64/bin/.  Run scripts/install-windows-deps.sh (or
 # scripts/install-deps.sh) first.
 #
-# libbzip2 has no MinGW package in Debian, so Debian's own bzip2 source
-# package is fetched with apt into build-windows/ and built with each cross
-# compiler.  The deb-src lines are derived from the archive that this
-# machine's apt installs bzip2 from, and live in a private apt configuration
-# under build-windows/; the system's configuration is left as it is.
+# The libraries the programs link (libbzip2 for images, GNU Nettle and zlib
+# for the disk's hashes) have no MinGW packages in Debian, so Debian's own
+# source packages are fetched with apt into build-windows/ and built with
+# each cross compiler.  The deb-src lines are derived from the archive that
+# this machine's apt installs bzip2 from, and live in a private apt
+# configuration under build-windows/; the system's configuration is left as
+# it is.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -36,23 +38,38 @@ apt_private() {
         "$@"
 }
 
-# Leaves the unpacked bzip2 source in $source_dir/bzip2-*/.  apt checks the
-# files against the archive's signed index before dpkg-source unpacks them.
-fetch_bzip2_source() {
-    if [ -f "$source_dir/.complete" ]; then
+# fetch_source PACKAGE: leaves the unpacked source of Debian's PACKAGE in
+# $source_dir/PACKAGE/PACKAGE-*/.  apt checks the files against the
+# archive's signed index before dpkg-source unpacks them.
+fetch_source() {
+    package=$1
+    if [ -f "$source_dir/$package/.complete" ]; then
         return
     fi
-    mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$apt_dir/cache/archives/partial"
-    derive_source_lines >"$apt_dir/sources.list"
     if [ ! -s "$apt_dir/sources.list" ]; then
-        echo "build-windows: apt knows no archive that provides bzip2." >&2
+        mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$apt_dir/cache/archives/partial"
+        derive_source_lines >"$apt_dir/sources.list"
+        if [ ! -s "$apt_dir/sources.list" ]; then
+            echo "build-windows: apt knows no archive that provides bzip2." >&2
+            exit 1
+        fi
+        apt_private update
+    fi
+    rm -rf "${source_dir:?}/$package"
+    mkdir -p "$source_dir/$package"
+    (cd "$source_dir/$package" && apt_private source "$package")
+    touch "$source_dir/$package/.complete"
+}
+
+# unpacked_source PACKAGE FILE: the directory of PACKAGE's unpacked source,
+# checked by a FILE it must hold.
+unpacked_source() {
+    found=$(find "$source_dir/$1" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1)
+    if [ -z "$found" ] || [ ! -f "$found/$2" ]; then
+        echo "build-windows: the $1 source did not unpack in $source_dir/$1." >&2
         exit 1
     fi
-    apt_private update
-    rm -rf "$source_dir"
-    mkdir -p "$source_dir"
-    (cd "$source_dir" && apt_private source bzip2)
-    touch "$source_dir/.complete"
+    echo "$found"
 }
 
 # build_bzip2 TRIPLE PREFIX: builds libbz2.a with the cross compiler and
@@ -75,25 +92,78 @@ build_bzip2() {
     cp "$bzip2_source/bzlib.h" "$prefix/include/"
 }
 
+# build_zlib TRIPLE PREFIX: builds libz.a with the cross compiler from the
+# library's own units (its gz* file functions included) and installs it
+# with zlib.h and zconf.h into PREFIX.
+build_zlib() {
+    triple=$1
+    prefix=$2
+    if [ -f "$prefix/lib/libz.a" ]; then
+        return
+    fi
+    objects="$prefix/obj-zlib"
+    rm -rf "$objects"
+    mkdir -p "$objects" "$prefix/lib" "$prefix/include"
+    for unit in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
+                inflate inftrees trees uncompr zutil; do
+        "$triple-gcc-posix" -O2 -c "$zlib_source/$unit.c" -o "$objects/$unit.o"
+    done
+    "$triple-ar" rcs "$prefix/lib/libz.a" "$objects"/*.o
+    cp "$zlib_source/zlib.h" "$zlib_source/zconf.h" "$prefix/include/"
+}
+
+# build_nettle TRIPLE PREFIX: configures GNU Nettle for the cross compiler
+# as its own build system wants, without the public-key half (which would
+# need GMP), assembly, documentation or a DLL, and installs libnettle.a and
+# its headers into PREFIX.  It builds in a directory of its own.
+build_nettle() {
+    triple=$1
+    prefix=$2
+    if [ -f "$prefix/lib/libnettle.a" ]; then
+        return
+    fi
+    objects="$prefix/obj-nettle"
+    rm -rf "$objects"
+    mkdir -p "$objects"
+    (
+        cd "$objects"
+        # logged STEP COMMAND...: runs the command into STEP.log, shown
+        # only when it fails.
+        logged() {
+            step=$1; shift
+            "$@" >"$step.log" 2>&1 || { cat "$step.log" >&2; exit 1; }
+        }
+        logged configure "$nettle_source/configure" --host="$triple" --prefix="$prefix" \
+            CC="$triple-gcc-posix" --disable-public-key --disable-assembler \
+            --disable-documentation --disable-shared --disable-openssl
+        # Debian's patches leave configure and aclocal.m4 newer than the
+        # autoheader stamp; the shipped config.h.in is the one to use.
+        logged make make -j 2 AUTOHEADER=true libnettle.a
+        logged install make AUTOHEADER=true install-headers install-static
+    )
+}
+
 # build_programs ARCH TRIPLE: configures and builds build-winARCH/.
 build_programs() {
     arch=$1
     triple=$2
     build="$root/build-win$arch"
-    build_bzip2 "$triple" "$build/bzip2"
+    build_bzip2 "$triple" "$build/deps"
+    build_zlib "$triple" "$build/deps"
+    build_nettle "$triple" "$build/deps"
     cmake -S "$root" -B "$build" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-win$arch.cmake" \
-        -DMIRVEL_WINDOWS_DEPS="$build/bzip2" \
+        -DMIRVEL_WINDOWS_DEPS="$build/deps" \
         -DMIRVEL_BUILD_TESTS=OFF \
         -DMIRVEL_BUILD_GUI=OFF
     cmake --build "$build" -j 2
 }
 
-fetch_bzip2_source
-bzip2_source=$(find "$source_dir" -mindepth 1 -maxdepth 1 -type d -name 'bzip2-*' | head -n 1)
-if [ -z "$bzip2_source" ] || [ ! -f "$bzip2_source/bzlib.h" ]; then
-    echo "build-windows: the bzip2 source did not unpack in $source_dir." >&2
-    exit 1
-fi
+for package in bzip2 nettle zlib; do
+    fetch_source "$package"
+done
+bzip2_source=$(unpacked_source bzip2 bzlib.h)
+nettle_source=$(unpacked_source nettle sha2.h)
+zlib_source=$(unpacked_source zlib zlib.h)
 build_programs 32 i686-w64-mingw32
 build_programs 64 x86_64-w64-mingw32

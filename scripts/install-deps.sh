@@ -3,15 +3,16 @@
 # Mirvel need and that this machine lacks.  Run as root on Debian 12.
 set -eu
 
-# The third line: manual pages (scdoc), icons (rsvg-convert), the
-# validators of the desktop files, man for checking the pages, and
-# dpkg-shlibdeps for the Debian package.  The fourth: QEMU, busybox and the
-# tools that unpack Debian's kernel for the tests against the real drivers.
-# The fifth: clang 14 and its sanitizer and libFuzzer runtimes, for the
-# checked build of scripts/build-checked.sh.  The sixth: the peers the
-# rescue is tested against (GNU ddrescue and ddrescuelog, mtools,
-# mkfs.fat).
+# The second line: Nettle and zlib, for the disk's hashes.  The fourth
+# line: manual pages (scdoc), icons (rsvg-convert), the validators of the
+# desktop files, man for checking the pages, and dpkg-shlibdeps for the
+# Debian package.  The fifth: QEMU, busybox and the tools that unpack
+# Debian's kernel for the tests against the real drivers.  The sixth: clang
+# 14 and its sanitizer and libFuzzer runtimes, for the checked build of
+# scripts/build-checked.sh.  The seventh: the peers the rescue is tested
+# against (GNU ddrescue and ddrescuelog, mtools, mkfs.fat).
 packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time
+          nettle-dev zlib1g-dev
           qt6-base-dev qt6-svg-dev fonts-dejavu-core
           scdoc librsvg2-bin desktop-file-utils appstream man-db dpkg-dev
           qemu-system-x86 busybox-static cpio kmod xz-utils

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs, from Debian's archive, what the Windows build and its tests need:
 # the MinGW-w64 cross compilers (the -posix ones, which have std::thread),
-# dpkg-dev for unpacking Debian's bzip2 source, rsvg-convert and icotool
+# dpkg-dev for unpacking Debian's bzip2, Nettle and zlib sources, m4 for
+# Nettle's configure, rsvg-convert and icotool
 # for making Mirvel.exe's icons from our SVGs, Wine for both architectures
 # (wine32 needs the i386 architecture), and for the dialog's tests a virtual
 # X display and Wine's own fonts (Tahoma, which "MS Shell Dlg" maps to).
@@ -15,7 +16,7 @@
 # spends a minute per program start on address-space reservations.
 set -eu
 
-cross_packages="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix dpkg-dev librsvg2-bin icoutils"
+cross_packages="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix dpkg-dev m4 make librsvg2-bin icoutils"
 wine_packages="wine wine64 wine32:i386 wine64-preloader wine32-preloader:i386 fonts-wine xvfb xauth"
 emulator_packages="qemu-user-static"
 wine32_loader=/usr/lib/wine/wine

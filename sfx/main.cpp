@@ -44,6 +44,16 @@ public:
         m_dialogue.Tell(text, caption);
     }
 
+    // In a box the hash is a line of the box's text.
+    void ShowCompletion(const std::string& text, const std::string& caption,
+                        const std::string& sha256) override
+    {
+        if (m_dialogue.UsesBoxes())
+            CJobContext::ShowCompletion(text, caption, sha256);
+        else
+            CConsoleJobContext::ShowCompletion(text, caption, sha256);
+    }
+
 private:
     CSfxDialogue& m_dialogue;
 };
@@ -92,6 +102,7 @@ int WriteToDrive(CSfxDialogue& dialogue, const std::string& programPath, const S
         return Fail(dialogue, "Not written", "Nothing was written to " + drive + ".");
     CSfxJobContext context(dialogue);
     context.m_strOpenPath = programPath;
+    context.m_bVerify = command.verify ? 1 : 0;
     SetDrivePath(drive);
     return ExitStatusOf(RunOnWorker(context, RunWriteJob));
 }

@@ -40,9 +40,9 @@ SfxParseResult ParseSfxCommandLine(const std::vector<std::string>& arguments)
     // of them counts.
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h")
-            return SfxParseResult{true, SfxCommand{SfxAction::Help, {}, false, {}}, {}};
+            return SfxParseResult{true, SfxCommand{SfxAction::Help, {}, false, {}, true}, {}};
         if (argument == "--version")
-            return SfxParseResult{true, SfxCommand{SfxAction::Version, {}, false, {}}, {}};
+            return SfxParseResult{true, SfxCommand{SfxAction::Version, {}, false, {}, true}, {}};
     }
     SfxCommand command;
     bool driveGiven = false;
@@ -50,6 +50,8 @@ SfxParseResult ParseSfxCommandLine(const std::vector<std::string>& arguments)
         const std::string& argument = arguments[i];
         if (argument == "--yes" || argument == "-y") {
             command.assumeYes = true;
+        } else if (argument == "--no-verify") {
+            command.verify = false;
         } else if (const DriveOptionTake drive = TakeDriveOption(arguments, i, command.drive);
                    drive != DriveOptionTake::NotDriveOption) {
             if (drive == DriveOptionTake::MissingPath)
@@ -67,12 +69,14 @@ SfxParseResult ParseSfxCommandLine(const std::vector<std::string>& arguments)
     }
     if (command.action == SfxAction::Extract && (driveGiven || command.assumeYes))
         return Failure("--extract touches no drive; it cannot go with --drive or --yes");
+    if (command.action == SfxAction::Extract && !command.verify)
+        return Failure("--extract writes no disk; it cannot go with --no-verify");
     return SfxParseResult{true, command, {}};
 }
 
 std::string SfxHelpText(const std::string& programName)
 {
-    return "Usage: " + programName + " [--drive PATH] [--yes]\n"
+    return "Usage: " + programName + " [--drive PATH] [--yes] [--no-verify]\n"
            "       " + programName + " --extract FILE\n"
            "       " + programName + " --help | --version\n"
            "\n"
@@ -80,11 +84,13 @@ std::string SfxHelpText(const std::string& programName)
            "compressed 1.44 MB disk image and puts it back onto a floppy disk.\n"
            "\n"
            "  (no option)     write the image onto the disk in the drive, replacing\n"
-           "                  everything on it, after asking for a yes\n"
+           "                  everything on it, after asking for a yes; then read\n"
+           "                  the disk back and compare it with the image\n"
            "  --drive PATH    the drive to write: a floppy device, or a regular\n"
            "                  1,474,560-byte file standing in for a drive\n"
            "                  (default: $MIRVEL_DRIVE when set, else " + DefaultDriveName() + ")\n"
            "  -y, --yes       write without asking\n"
+           "  --no-verify     write without reading the disk back\n"
            "  --extract FILE  unpack the image into FILE as a raw image (.img)\n"
            "                  instead; no drive is touched\n"
            "  -h, --help      show this help\n"

@@ -12,6 +12,7 @@ struct SfxCommand {
     std::string drive;        // --drive value; empty when not given
     bool assumeYes = false;   // --yes: write without asking
     std::string extractPath;  // --extract FILE
+    bool verify = true;       // read the disk back after writing; --no-verify clears it
 };
 
 struct SfxParseResult {

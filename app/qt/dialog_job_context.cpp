@@ -52,13 +52,35 @@ void CDiskImageDlg::SetBusy(bool on)
 void CDiskImageDlg::ShowMessage(const std::string& text, const std::string& caption)
 {
     OnGuiThread([this, text, caption] {
-        QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
-                        QString::fromStdString(text), QMessageBox::Ok, this);
-        box.exec();
-        // Not every window system hands the keyboard back to the owner.
-        if (isVisible())
-            activateWindow();
+        ShowBoxOnGuiThread(QString::fromStdString(text), QString::fromStdString(caption), {});
     });
+}
+
+void CDiskImageDlg::ShowCompletion(const std::string& text, const std::string& caption,
+                                   const std::string& sha256)
+{
+    OnGuiThread([this, text, caption, sha256] {
+        ShowBoxOnGuiThread(QString::fromStdString(text), QString::fromStdString(caption),
+                           QString::fromStdString(DiskHashLine(sha256)));
+    });
+}
+
+// A box owned by the dialog; detail, when not empty, stands below the text
+// and can be selected with the mouse and copied (Ctrl+C copies the whole
+// box, as in every message box).  The keyboard stays with the OK button.
+void CDiskImageDlg::ShowBoxOnGuiThread(const QString& text, const QString& caption,
+                                       const QString& detail)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
+    if (!detail.isEmpty()) {
+        box.setInformativeText(detail);
+        if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    box.exec();
+    // Not every window system hands the keyboard back to the owner.
+    if (isVisible())
+        activateWindow();
 }
 
 void CDiskImageDlg::EnableControl(int controlId, bool on)

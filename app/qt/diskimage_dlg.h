@@ -45,6 +45,9 @@ public:
     void SetProgressPos(int position) override;
     void SetBusy(bool on) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
+    // The hash is the box's informative text, selectable to copy.
+    void ShowCompletion(const std::string& text, const std::string& caption,
+                        const std::string& sha256) override;
     void EnableControl(int controlId, bool on) override;
     void SetJobButton(JobKind kind, JobButtonState state) override;
 
@@ -74,6 +77,7 @@ private:
     template <typename F>
     void OnGuiThread(F&& f);
     void ShowOwnerlessOnGuiThread(const QString& text, const QString& caption);
+    void ShowBoxOnGuiThread(const QString& text, const QString& caption, const QString& detail);
 
     std::map<int, QWidget*> m_controls;
     QLineEdit* m_editSavePath = nullptr;

@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"missingImage", {"read"}, "the IMAGE file is missing"},
                     BadCase{"twoImages", {"read", "a", "b"}, "only one IMAGE file may be given"},
                     BadCase{"driveWithoutPath", {"read", "a", "--drive"}, "--drive needs a path"},
+                    BadCase{"noVerifyOnRead", {"read", "--no-verify", "a"},
+                            "--no-verify belongs to the write command"},
                     BadCase{"emptyDriveValue", {"read", "a", "--drive="}, "--drive needs a path"},
                     BadCase{"unknownOption", {"read", "--fast", "a"}, "unknown option '--fast'"},
                     BadCase{"emptyImageName", {"read", ""}, "the IMAGE file name is empty"},

@@ -20,7 +20,7 @@ head -c 20480 "$work/drive" >"$work/short-drive"
 
 # Usage.
 expect 0 "$CLI" --help;                         stdout_has "Usage: mirvel-cli read"
-stdout_has "mirvel-cli write [--drive PATH] IMAGE"
+stdout_has "mirvel-cli write [--drive PATH] [--no-verify] IMAGE"
 expect 2 "$CLI" write;                          stderr_has "the IMAGE file is missing"
 expect 2 "$CLI" write a.img b.img;              stderr_has "only one IMAGE"
 expect 2 "$CLI";                                stderr_has "no command given"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the Debian package with CPack, checks that apt would install it on
-# this machine and that it depends on nothing beyond Qt 6, libbz2 and the C
-# and C++ runtimes, then installs it with dpkg into a scratch root, runs
-# mirvel-cli from there (its version, a read of a file-backed drive into a
+# this machine and that it depends on nothing beyond Qt 6, libbz2, Nettle,
+# zlib and the C and C++ runtimes, then installs it with dpkg into a scratch
+# root, runs mirvel-cli from there (its version, a read of a file-backed drive into a
 # raw and a self-extracting image), and removes it again.
 # Usage: debian_package.sh BUILD_DIR VERSION
 # shellcheck source-path=SCRIPTDIR source=../support/checks.sh
@@ -20,15 +20,16 @@ fi
 deb="$work/package/mirvel_${VERSION}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { ls "$work/package"; fail "no package $deb"; finish; }
 
-# Dependencies: computed ones present, and none beyond Qt 6 and libbz2.
+# Dependencies: computed ones present, and none beyond Qt 6, libbz2 and the
+# hash libraries.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libbz2-1.0 libqt6widgets6 libqt6svg6 qt6-qpa-plugins libc6; do
+for library in libbz2-1.0 libnettle8 zlib1g libqt6widgets6 libqt6svg6 qt6-qpa-plugins libc6; do
     echo "$depends" | grep -q "\b$library\b" || fail "Depends lacks $library"
 done
 echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' |
-    grep -Ev '^(libc6|libstdc\+\+6|libgcc-s1|libbz2-1\.0|libqt6[a-z0-9]*|qt6-qpa-plugins)$' \
-        >"$work/foreign" && fail "Depends names more than Qt 6 and libbz2: $(cat "$work/foreign")"
+    grep -Ev '^(libc6|libstdc\+\+6|libgcc-s1|libbz2-1\.0|libnettle8|zlib1g|libqt6[a-z0-9]*|qt6-qpa-plugins)$' \
+        >"$work/foreign" && fail "Depends names more than Qt 6, libbz2, Nettle and zlib: $(cat "$work/foreign")"
 [ "$(dpkg-deb -f "$deb" Package)" = mirvel ] || fail "the package is not called mirvel"
 [ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || fail "the package version is not $VERSION"
 

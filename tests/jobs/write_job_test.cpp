@@ -354,6 +354,99 @@ TEST_F(WriteJobTest, DriveThatRefusesSectorsFailsWithTheSystemsText)
     ExpectIdleAfterwards();
 }
 
+TEST_F(WriteJobTest, DiskIsReadBackAfterTheWriteAndBeforeTheCompletion)
+{
+    Run(Place("disk.img", Image()));
+    const std::vector<std::string> expectedInOrder = {
+        "SetStatus(Writing Floppy [1440 KB 100%])",
+        "SetStatus(Verifying Floppy [   0 KB   0%])",
+        "SetStatus(Verifying Floppy [   9 KB   0%])",
+        "SetStatus(Verifying Floppy [1440 KB 100%])",
+        "ShowMessage(Done!|Image Writting Completed)",
+    };
+    int previous = -1;
+    for (const std::string& line : expectedInOrder) {
+        const int at = context.IndexOf(line);
+        EXPECT_GT(at, previous) << line;
+        previous = at;
+    }
+    EXPECT_EQ(context.completionHashes.size(), 1u);
+}
+
+TEST_F(WriteJobTest, WithoutVerifyNothingIsReadBack)
+{
+    context.m_bVerify = 0;
+    EXPECT_EQ(Run(Place("disk.img", Image())), JobOutcome::Succeeded);
+    EXPECT_EQ(Drive(), Image());
+    EXPECT_EQ(context.IndexOf("SetStatus(Verifying Floppy [   0 KB   0%])"), -1);
+    EXPECT_EQ(context.messages, std::vector<std::string>{"Done!|Image Writting Completed"});
+}
+
+// What the disk holds is changed between the write and the read back, as a
+// drive that does not keep what it accepted would change it.
+struct LostSectorsCase {
+    const char* name;
+    std::vector<int> lost;
+    std::string text;
+};
+
+void PrintTo(const LostSectorsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WriteJobLostSectors : public WriteJobTest,
+                            public testing::WithParamInterface<LostSectorsCase> {};
+
+TEST_P(WriteJobLostSectors, AreNamedAndTheWriteFails)
+{
+    const std::string imagePath = Place("disk.img", Image());
+    context.onRecord = [this](const std::string& line) {
+        if (line != "SetStatus(Verifying Floppy [   0 KB   0%])")
+            return;
+        std::vector<std::uint8_t> disk = Drive();
+        for (const int n : GetParam().lost)
+            disk[static_cast<std::size_t>(n) * kBytesPerSector + 7] ^= 0x01;
+        WriteWholeFile(drive.drivePath(), disk);
+    };
+    EXPECT_EQ(Run(imagePath), JobOutcome::Failed);
+    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_EQ(context.messages[0].rfind("Verify Failed|" + GetParam().text, 0), 0u)
+        << context.messages[0];
+    EXPECT_EQ(context.IndexOf("ShowMessage(Done!|Image Writting Completed)"), -1);
+    EXPECT_TRUE(context.completionHashes.empty());
+    ExpectIdleAfterwards();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteJobLostSectors,
+    testing::Values(
+        LostSectorsCase{"oneSector", {100},
+                        "The disk does not hold the image: 1 of 2880 sectors differs from it, "
+                        "sector 100 (cylinder 2, head 1, sector 11)."},
+        LostSectorsCase{"firstAndLast", {2879, 0},
+                        "The disk does not hold the image: 2 of 2880 sectors differ from it, "
+                        "the first at sector 0 (cylinder 0, head 0, sector 1)."},
+        LostSectorsCase{"wholeTrack", {36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+                                       50, 51, 52, 53},
+                        "The disk does not hold the image: 18 of 2880 sectors differ from it, "
+                        "the first at sector 36 (cylinder 1, head 0, sector 1)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WriteJobTest, CancelWhileVerifyingSaysTheDiskIsNotVerified)
+{
+    context.onRecord = [this](const std::string& line) {
+        if (line == "SetStatus(Verifying Floppy [ 180 KB  12%])")
+            context.m_bRunning = 0;
+    };
+    EXPECT_EQ(Run(Place("disk.img", Image())), JobOutcome::Cancelled);
+    EXPECT_EQ(Drive(), Image());
+    EXPECT_EQ(context.messages,
+              std::vector<std::string>{
+                  "Stopped|Verifying cancelled by user: the disk was written but not verified."});
+    ExpectIdleAfterwards();
+}
+
 TEST_F(WriteJobTest, ThreadProcReturnsOne)
 {
     context.m_strOpenPath = drive.PathFor("missing.img");

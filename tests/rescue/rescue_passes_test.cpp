@@ -56,7 +56,8 @@ int DriveRead(std::uint8_t* buffer, int cylinder, int sector, int head, int coun
 int NoWrite(const std::uint8_t*, int, int, int, int) { return 1; }
 int NoFlush() { return 0; }
 void Nothing() {}
-const SectorBackend kRecordingBackend = {DriveRead, NoWrite, NoFlush, Nothing, Nothing, nullptr};
+const SectorBackend kRecordingBackend = {DriveRead, NoWrite, NoFlush, Nothing,
+                                         Nothing,   nullptr, nullptr};
 
 class RescueOnRecordingDrive : public ::testing::Test {
 protected:

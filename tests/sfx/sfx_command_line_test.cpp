@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"extractWithDrive", {"--extract", "a.img", "--drive", "d"},
                             "--extract touches no drive; it cannot go with --drive or --yes"},
                     BadCase{"extractWithYes", {"--yes", "--extract", "a.img"},
-                            "--extract touches no drive; it cannot go with --drive or --yes"}),
+                            "--extract touches no drive; it cannot go with --drive or --yes"},
+                    BadCase{"extractWithNoVerify", {"--extract", "a.img", "--no-verify"},
+                            "--extract writes no disk; it cannot go with --no-verify"}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

@@ -52,6 +52,13 @@ void RecordingContext::ShowMessage(const std::string& text, const std::string& c
     Record("ShowMessage(" + caption + "|" + text + ")");
 }
 
+void RecordingContext::ShowCompletion(const std::string& text, const std::string& caption,
+                                      const std::string& sha256)
+{
+    completionHashes.push_back(sha256);
+    ShowMessage(text, caption);
+}
+
 void RecordingContext::EnableControl(int controlId, bool on)
 {
     enabled[controlId] = on;

@@ -21,6 +21,9 @@ public:
     void SetProgressPos(int position) override;
     void SetBusy(bool on) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
+    // Recorded as the message alone; the hash goes to completionHashes.
+    void ShowCompletion(const std::string& text, const std::string& caption,
+                        const std::string& sha256) override;
     void EnableControl(int controlId, bool on) override;
     void SetJobButton(JobKind kind, JobButtonState state) override;
 
@@ -34,6 +37,7 @@ public:
 
     std::vector<std::string> lines;
     std::vector<std::string> messages;  // "CAPTION|TEXT", boxes and ownerless alike
+    std::vector<std::string> completionHashes;  // the SHA-256 of each completion message
     std::string status;
     std::string title;
     int rangeLow = 0;

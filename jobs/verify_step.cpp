@@ -1,0 +1,92 @@
+#include "jobs/verify_step.h"
+
+#include "disk/geometry.h"
+#include "disk/sector_layer.h"
+#include "image/disk_hashes.h"
+#include "jobs/disk_steps.h"
+#include "jobs/progress_text.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+// Returns false with report.failure set when the image stops delivering.
+bool ReadImageSector(std::FILE* image, std::uint8_t* sector, VerifyReport& report)
+{
+    errno = 0;
+    if (std::fread(sector, 1, kBytesPerSector, image) == kBytesPerSector)
+        return true;
+    report.failure = std::string("Unable to read the image file again: ") +
+                     std::strerror(errno != 0 ? errno : EIO);
+    return false;
+}
+
+void CountDifference(VerifyReport& report, int n)
+{
+    if (report.different == 0)
+        report.firstDifferent = n;
+    ++report.different;
+}
+
+VerifyReport Failed(VerifyReport report, const std::string& failure)
+{
+    report.result = VerifyResult::Failed;
+    report.failure = failure;
+    return report;
+}
+}  // namespace
+
+VerifyReport VerifyDisk(CJobContext& context, std::FILE* image)
+{
+    VerifyReport report;
+    context.SetStatus(VerifyingStatusText(0));
+    if (ReadFromMedium() != 0)
+        return Failed(report, LastErrorText());
+    if (std::fseek(image, 0, SEEK_SET) != 0)
+        return Failed(report, std::string("Unable to read the image file again: ") +
+                                  std::strerror(errno));
+    DiskHasher hasher;
+    std::uint8_t expected[kBytesPerSector];
+    std::uint8_t found[kBytesPerSector];
+    for (int n = 0; n < kSectorsPerDisk; ++n) {
+        if (n % kSectorsPerTrack == 0 && context.m_bRunning == 0) {
+            report.result = VerifyResult::Cancelled;
+            return report;
+        }
+        if (!ReadImageSector(image, expected, report))
+            return Failed(report, report.failure);
+        if (!ReadDiskSector(found, n)) {
+            ++report.unreadable;
+            CountDifference(report, n);
+        } else {
+            hasher.Add(found, kBytesPerSector);
+            if (std::memcmp(found, expected, kBytesPerSector) != 0)
+                CountDifference(report, n);
+        }
+        if ((n + 1) % kSectorsPerTrack == 0)
+            ReportTrackDone(context, VerifyingStatusText(n + 1), n + 1);
+    }
+    report.result = report.different == 0 ? VerifyResult::Same : VerifyResult::Differs;
+    if (report.result == VerifyResult::Same)
+        report.sha256 = hasher.Finish().sha256;
+    return report;
+}
+
+std::string VerifyDifferenceText(const VerifyReport& report)
+{
+    const std::string first = SectorText(report.firstDifferent);
+    std::string text = "The disk does not hold the image: ";
+    if (report.different == 1)
+        text += "1 of " + std::to_string(kSectorsPerDisk) + " sectors differs from it, " + first +
+                ".";
+    else
+        text += std::to_string(report.different) + " of " + std::to_string(kSectorsPerDisk) +
+                " sectors differ from it, the first at " + first + ".";
+    if (report.unreadable == report.different)
+        text += report.unreadable == 1 ? " It could not be read back." : " None of them could be read back.";
+    else if (report.unreadable > 0)
+        text += " " + std::to_string(report.unreadable) + " of them could not be read back.";
+    text += "\nThe disk may be worn or the drive faulty: write the image again, or onto another disk.";
+    return text;
+}
