@@ -87,6 +87,7 @@ stdout_has "Reseting Drive."
 stdout_has "Reading Floppy [   9 KB   0%]"
 stdout_has "Reading Floppy [1440 KB 100%]"
 stderr_has "Done: Image creation successful."
+stdout_has "SHA-256: $(sha256sum drive | cut -d' ' -f1)"
 # Progress into a file is plain lines, with no code for a terminal.
 grep -q "$(printf '\033')" out && fail "the progress in a file holds an escape code"
 sed 's/\r$//' out | grep -q "$(printf '\r')" && fail "the progress in a file redraws its line"
@@ -105,9 +106,16 @@ for image in a.img a.cim; do
     blank written; link_drive a written
     expect 0 "$CLI" write "$image"
     stdout_has "Writing Floppy [1440 KB 100%]"
+    stdout_has "Verifying Floppy [1440 KB 100%]"
     stderr_has "Done!: Image Writting Completed"
+    stdout_has "SHA-256: $(sha256sum drive | cut -d' ' -f1)"
     same drive written
 done
+# The hashes of the disk each kind of image carries, as on Linux.
+expect 0 "$CLI" hash a.img a.cim disk.exe
+[ "$(grep -c "SHA-256  $(sha256sum drive | cut -d' ' -f1)" out)" -eq 3 ] ||
+    fail "hash gave another SHA-256 than sha256sum: $(cat out)"
+stdout_has "MD5      $(md5sum drive | cut -d' ' -f1)"
 expect 0 ./disk.exe --extract extracted.img
 same drive extracted.img
 blank written; link_drive a written

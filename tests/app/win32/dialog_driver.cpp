@@ -58,6 +58,22 @@ void Note(const char* text)
     std::fflush(stdout);
 }
 
+// A completion box says its message, a blank line and the disk's SHA-256
+// ("SHA-256: " and 64 lowercase hexadecimal digits).  Returns true when
+// text is that, and prints the hash line for the script to compare with
+// the disk.
+bool IsCompletion(const std::string& text, const std::string& message)
+{
+    const std::string prefix = message + "\n\nSHA-256: ";
+    if (text.rfind(prefix, 0) != 0)
+        return false;
+    const std::string hash = text.substr(prefix.size());
+    if (hash.size() != 64 || hash.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return false;
+    Note(("SHA-256: " + hash).c_str());
+    return true;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = g_timeoutMs)
 {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
@@ -616,7 +632,7 @@ int Read(const std::string& program, const std::vector<std::string>& images)
         HWND box = session.WaitForBox("Done");
         if (box == nullptr)
             return 1;
-        if (Session::BoxText(box) != "Image creation successful.")
+        if (!IsCompletion(Session::BoxText(box), "Image creation successful."))
             Fail("the Done box says \"%s\"", Session::BoxText(box).c_str());
         session.ExpectTitle("Mirvel");
         session.ExpectText(kStatus, "Ready ", "the status line");
@@ -644,7 +660,7 @@ int Write(const std::string& program, const std::string& image)
     HWND box = session.WaitForBox("Done!");
     if (box == nullptr)
         return 1;
-    if (Session::BoxText(box) != "Image Writting Completed")
+    if (!IsCompletion(Session::BoxText(box), "Image Writting Completed"))
         Fail("the Done! box says \"%s\"", Session::BoxText(box).c_str());
     session.Dismiss(box);
     session.ExpectIdle("after a write");
@@ -934,7 +950,12 @@ int Hold(const std::string& program, const std::string& image, int sectors, cons
     StartStalledRead(session, image, sectors);
     Note("holding");
     WaitUntil([&] { return GetFileAttributesA(goFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 600000);
-    session.ExpectBox("Done", "Image creation successful.");
+    HWND box = session.WaitForBox("Done");
+    if (box != nullptr) {
+        if (!IsCompletion(Session::BoxText(box), "Image creation successful."))
+            Fail("the Done box says \"%s\"", Session::BoxText(box).c_str());
+        session.Dismiss(box);
+    }
     session.CloseWithDone();
     return 0;
 }
@@ -994,7 +1015,7 @@ int SelfExtractor(const std::string& program, bool agree)
         return 1;
     }
     const std::string text = Session::BoxText(result);
-    if (agree ? text != "Image Writting Completed" : text.find("Nothing was written") != 0)
+    if (agree ? !IsCompletion(text, "Image Writting Completed") : text.find("Nothing was written") != 0)
         Fail("the box \"%s\" says \"%s\"", caption, text.c_str());
     PostMessageA(GetDlgItem(result, IDOK), BM_CLICK, 0, 0);
     const long status = sfx.WaitForExit();

@@ -46,6 +46,11 @@ failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+# hash_shown FILE: the last scenario's completion box gave FILE's SHA-256.
+hash_shown() {
+    grep -q "^SHA-256: $(sha256sum "$1" | cut -d' ' -f1)" out ||
+        fail "no completion box showed the SHA-256 of $1"
+}
 blank() { head -c 1474560 /dev/zero >"$1"; }
 
 # drive FILE: drive A: is FILE of this test.
@@ -110,6 +115,7 @@ dialog kinds Mirvel-answered.exe
 drive drive
 dialog read Mirvel-answered.exe a.img a.cim a.exe
 same drive a.img
+hash_shown drive
 same reference.cim a.cim
 cmp -s -n "$(stat -c %s SFX.exe)" SFX.exe a.exe || fail "a.exe does not start with SFX.exe"
 if [ "$BITS" = 64 ]; then
@@ -124,6 +130,7 @@ for image in a.img a.cim; do
     drive written
     dialog write Mirvel-answered.exe "$image"
     same drive written
+    hash_shown drive
 done
 
 # Every No to the question before a write leaves the disk byte for byte as
@@ -146,6 +153,7 @@ blank untouched
 same untouched written
 dialog sfx-yes a.exe
 same drive written
+hash_shown drive
 
 # A drive that ends at sector 40: the system's report in an ownerless box,
 # and the dialog usable afterwards.
