@@ -117,10 +117,23 @@ TEST_P(AtLatency, ReadIsOneTransferPerTrackAndNearTheFloor)
 TEST_P(AtLatency, WriteIsOneTransferPerTrackAndNearTheFloor)
 {
     RecordingContext context;
+    context.m_bVerify = 0;
     EXPECT_EQ(Write(context), JobOutcome::Succeeded);
     EXPECT_EQ(model.Disk(), Image());
     EXPECT_EQ(model.Transfers(), kCylinders * kHeads);
     EXPECT_LE(model.ElapsedSeconds(), 1.10 * Floor());
+}
+
+// Reading the disk back after writing it is a read of whole tracks too: a
+// verified write costs a write and a read, and the head's way back.
+TEST_P(AtLatency, VerifiedWriteIsTwoTransfersPerTrackAndNearTheFloor)
+{
+    RecordingContext context;
+    EXPECT_EQ(Write(context), JobOutcome::Succeeded);
+    EXPECT_EQ(model.Disk(), Image());
+    EXPECT_EQ(context.messages, std::vector<std::string>{"Done!|Image Writting Completed"});
+    EXPECT_EQ(model.Transfers(), 2 * kCylinders * kHeads);
+    EXPECT_LE(model.ElapsedSeconds(), 1.10 * 2 * Floor());
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltInAndUsb, AtLatency, testing::Values(0.1, 3.0),
