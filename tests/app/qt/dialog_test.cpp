@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QProgressBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -443,6 +444,34 @@ private slots:
             QVERIFY(Item(kIdDriveChooser)->isEnabled());
             QCOMPARE(dialog.windowTitle(), QString("Mirvel"));
             QCOMPARE(TextOf(Item(kIdStatus)), QString("Ready "));
+        });
+    }
+
+    // The completion box shows the disk's SHA-256 below its text, where the
+    // mouse can select it; the hash is that of the disk as Qt's own SHA-256
+    // computes it.
+    void completionBoxShowsTheDisksHashToCopy()
+    {
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, "copy.img");
+            QString detail;
+            bool selectable = false;
+            m_watcher->onShown = [&](const QString&, QMessageBox& box) {
+                detail = box.informativeText();
+                for (QLabel* label : box.findChildren<QLabel*>())
+                    if (label->text() == detail)
+                        selectable = label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+            };
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdStart));
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(m_watcher->messages, QStringList{"Done|Image creation successful."});
+            const std::vector<std::uint8_t> disk = VirtualDrive::Pattern(kBytesPerDisk);
+            const QByteArray bytes(reinterpret_cast<const char*>(disk.data()),
+                                   static_cast<qsizetype>(disk.size()));
+            QCOMPARE(detail, "SHA-256: " +
+                                 QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+            QVERIFY(selectable);
         });
     }
 
