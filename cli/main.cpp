@@ -135,7 +135,7 @@ int ListFiles(const CliCommand& command)
 // hashes alone.
 class CQuietContext : public CConsoleJobContext {
 public:
-    CQuietContext() : CConsoleJobContext(stdout, stderr, false) {}
+    CQuietContext() : CConsoleJobContext(stdout, stderr, ProgressOutput::Lines) {}
     void SetStatus(const std::string&) override {}
     void SetBusy(bool) override {}
 };
