@@ -1,5 +1,5 @@
 // Runs the real read and write jobs through the sector layer on the drive
-// model (disk/drive_model.h), with track transfers and with one transfer
+// model (sim/drive_model.h), with track transfers and with one transfer
 // per sector, for a built-in controller's and a USB drive's command latency,
 // and prints the modelled time per disk beside the drive's floor.  A write
 // runs without and with its verification (the disk read back and compared);
@@ -11,7 +11,7 @@
 //          columns operation, latency_ms, mode, modelled_s, floor_s, ratio.
 // Exit status: 0 done, 1 a job failed or gave a wrong result, 2 usage.
 
-#include "disk/drive_model.h"
+#include "sim/drive_model.h"
 #include "disk/geometry.h"
 #include "disk/sector_backend.h"
 #include "jobs/read_job.h"

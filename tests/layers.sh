@@ -5,6 +5,7 @@
 #   image/     (image formats)             may use: disk, platform
 #   rescue/    (the rescue, its map, FAT12) may use: disk, image, platform
 #   jobs/      (jobs and their stages)     may use: disk, image, rescue, platform
+#   sim/       (the drive timing model)    may use: disk, platform
 #   controls/  (toolkit-free painters)     may use: nothing of ours
 #   app/       (toolkit-free dialog logic) may use: controls, jobs, rescue, image, disk, platform
 # and the console programs, which share console/ and never reach into each
@@ -40,6 +41,7 @@ check disk platform
 check image disk platform
 check rescue disk image platform
 check jobs disk image rescue platform
+check sim disk platform
 check controls
 check app controls jobs rescue image disk platform
 check console jobs rescue image disk platform

@@ -4,6 +4,7 @@
 #include "app/dialog_template.h"
 #include "app/file_choice.h"
 #include "disk/geometry.h"
+#include "image/disk_hashes.h"
 #include "jobs/control_ids.h"
 #include "tests/support/virtual_drive.h"
 
@@ -19,6 +20,15 @@ namespace {
 std::string KindName(JobKind kind)
 {
     return kind == JobKind::Read ? "read" : "write";
+}
+
+// The completion box's text: the job's message, then the SHA-256 of the
+// disk it read or wrote.
+std::string CompletionText(const std::string& text, const std::vector<std::uint8_t>& disk)
+{
+    DiskHasher hasher;
+    hasher.Add(disk.data(), disk.size());
+    return text + "\n\nSHA-256: " + hasher.Finish().sha256;
 }
 
 class FakeHost : public CDialogHost {
@@ -229,7 +239,11 @@ TEST_F(DialogCommandsTest, StartTakesThePathFromTheEditAndReadsTheWholeDisk)
     EXPECT_EQ(ReadWholeFile(target), VirtualDrive::Pattern(kBytesPerDisk));
     EXPECT_EQ(host.m_bRunning, 0);
     EXPECT_EQ(host.Count("JobEnded"), 1);
-    EXPECT_EQ(host.Count("ShowMessage(Done|Image creation successful.)"), 1);
+    EXPECT_EQ(host.Count("ShowMessage(Done|" +
+                         CompletionText("Image creation successful.",
+                                        VirtualDrive::Pattern(kBytesPerDisk)) +
+                         ")"),
+              1);
     // The lock set goes off in its order, the own button stays usable.
     std::vector<std::string> launch;
     for (int id : kReadJobLockSet)
@@ -254,7 +268,9 @@ TEST_F(DialogCommandsTest, WriteCopiesTheChosenImageOntoTheDrive)
     commands.OnWrite();
     ASSERT_TRUE(host.RunUntilJobEnded(commands));
     EXPECT_EQ(ReadWholeFile(drive.drivePath()), bytes);
-    EXPECT_EQ(host.Count("ShowMessage(Done!|Image Writting Completed)"), 1);
+    EXPECT_EQ(host.Count("ShowMessage(Done!|" + CompletionText("Image Writting Completed", bytes) +
+                         ")"),
+              1);
     // The question came first and named the image and the drive.
     const std::string question = std::string("AskYesNo(") + kConfirmWriteCaption + "|" +
                                  ConfirmWriteText(image, drive.drivePath()) + ")";

@@ -3,7 +3,7 @@
 // sector that failed, cancels that keep what was handed over, and disks
 // changed between jobs.
 
-#include "disk/drive_model.h"
+#include "sim/drive_model.h"
 #include "disk/geometry.h"
 #include "disk/sector_backend.h"
 #include "disk/sector_layer.h"

@@ -4,7 +4,7 @@
 // sector's data field has passed 574 bytes (9.184 ms) after its ID field
 // began.
 
-#include "disk/drive_model.h"
+#include "sim/drive_model.h"
 #include "disk/geometry.h"
 #include "disk/posix_last_error.h"
 

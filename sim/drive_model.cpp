@@ -1,4 +1,4 @@
-#include "disk/drive_model.h"
+#include "sim/drive_model.h"
 
 #include "disk/geometry.h"
 #include "disk/posix_last_error.h"
