@@ -80,7 +80,8 @@ drive drive
 # the ready state's, leaves nothing of itself behind.
 on_console 0 read a.cim
 no_escape_code
-screen_is "Ready  $full" "Done: Image creation successful."
+screen_is "Ready  $full" "Done: Image creation successful." \
+    "SHA-256: $(sha256sum drive | cut -d' ' -f1)"
 same reference.cim a.cim
 
 if [ "$failures" -ne 0 ]; then
