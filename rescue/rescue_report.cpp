@@ -102,13 +102,15 @@ std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
     return text;
 }
 
-std::string RescueReportText(const RescueMap& map, const DiskGeometry& geometry, double seconds,
-                             const std::vector<std::uint8_t>& image)
+namespace {
+// The report; `took` is " in 2 min 5 s" or empty.
+std::string ReportText(const RescueMap& map, const DiskGeometry& geometry, const std::string& took,
+                       const std::vector<std::uint8_t>& image)
 {
     const int rescued = map.Count(SectorState::Finished);
     std::string text = "Rescued " + Thousands(rescued) + " of " + Thousands(map.Sectors()) +
                        " sectors (" + Thousands(static_cast<long long>(rescued) * RescueMap::kSectorBytes) +
-                       " of " + Thousands(map.Bytes()) + " bytes) in " + DurationText(seconds) + ".\n";
+                       " of " + Thousands(map.Bytes()) + " bytes)" + took + ".\n";
     const std::vector<bool> unreadable = UnreadableSectors(map);
     const int missing = map.Sectors() - rescued;
     if (missing == 0)
@@ -119,4 +121,17 @@ std::string RescueReportText(const RescueMap& map, const DiskGeometry& geometry,
         if (unreadable[static_cast<std::size_t>(n)])
             text += SectorLine(geometry, n);
     return text + FileSystemDamageText(image, unreadable);
+}
+}  // namespace
+
+std::string RescueReportText(const RescueMap& map, const DiskGeometry& geometry, double seconds,
+                             const std::vector<std::uint8_t>& image)
+{
+    return ReportText(map, geometry, " in " + DurationText(seconds), image);
+}
+
+std::string MapReportText(const RescueMap& map, const DiskGeometry& geometry,
+                          const std::vector<std::uint8_t>& image)
+{
+    return ReportText(map, geometry, "", image);
 }

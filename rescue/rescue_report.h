@@ -25,3 +25,8 @@ std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
 // system's damage.
 std::string RescueReportText(const RescueMap& map, const DiskGeometry& geometry, double seconds,
                              const std::vector<std::uint8_t>& image);
+
+// The same report of a map as it stands, without the time: for a map and
+// image opened to look at.
+std::string MapReportText(const RescueMap& map, const DiskGeometry& geometry,
+                          const std::vector<std::uint8_t>& image);

@@ -1,0 +1,128 @@
+#include "app/qt/rescue_dlg.h"
+
+#include "controls/qt/disk_map_ctrl.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+CRescueDlg::CRescueDlg(QWidget* parent)
+    : QDialog(parent),
+      m_logic([this](const DiskShape& shape) { m_map->SetShape(shape); },
+              [this](int sector, CellState state) { m_map->SetState(sector, state); }),
+      m_map(new CDiskMapCtrl(this)),
+      m_status(new QLabel(this)),
+      m_sector(new QLabel(this)),
+      m_report(new QPlainTextEdit(this)),
+      m_resume(new QPushButton(tr("&Resume"), this)),
+      m_close(new QPushButton(tr("&Close"), this))
+{
+    setModal(false);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_map->SetSectorNamer([this](int sector) { return m_logic.OwnerOf(sector); });
+    connect(m_map, &CDiskMapCtrl::hoveredSectorChanged, this,
+            [this](int, const QString& text) { m_sector->setText(text); });
+    m_report->setReadOnly(true);
+    m_report->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_report->setMinimumWidth(320);
+    m_sector->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_resume);
+    buttons->addWidget(m_close);
+    auto* side = new QVBoxLayout;
+    side->addWidget(m_report, 1);
+    side->addLayout(buttons);
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_map, 1);
+    body->addLayout(side);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(body, 1);
+    all->addWidget(m_status);
+    all->addWidget(m_sector);
+
+    connect(m_resume, &QPushButton::clicked, this, [this] {
+        emit resumeRequested(QString::fromStdString(m_logic.ImagePath()),
+                             QString::fromStdString(m_logic.MapPath()));
+    });
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (m_logic.GetMode() != CRescueWindow::Mode::Watching) {
+            close();
+            return;
+        }
+        // Stop keeps the window, which shows the report once the job ends.
+        m_close->setEnabled(false);
+        emit stopRequested();
+    });
+    ShowLogic();
+}
+
+bool CRescueDlg::OpenMap(const std::string& imagePath, const std::string& mapPath, std::string& error)
+{
+    if (!m_logic.Open(imagePath, mapPath, error))
+        return false;
+    ShowLogic();
+    return true;
+}
+
+RescueMapListener& CRescueDlg::Start(const std::string& imagePath, const std::string& mapPath,
+                                     const DiskGeometry& geometry, const RescueMap& start)
+{
+    RescueMapListener& listener = m_logic.Start(imagePath, mapPath, geometry, start);
+    m_tick.start(kRedrawMs, this);
+    ShowLogic();
+    return listener;
+}
+
+void CRescueDlg::Ended(bool complete, const std::string& report)
+{
+    m_tick.stop();
+    m_logic.Ended(complete, report);
+    ShowLogic();
+}
+
+QString CRescueDlg::StatusText() const
+{
+    return m_status->text();
+}
+
+QString CRescueDlg::ReportText() const
+{
+    return m_report->toPlainText();
+}
+
+void CRescueDlg::ShowLogic()
+{
+    setWindowTitle(QString::fromStdString(m_logic.Title()));
+    m_status->setText(QString::fromStdString(m_logic.StatusText()));
+    const QString report = QString::fromStdString(m_logic.ReportText());
+    if (m_report->toPlainText() != report)
+        m_report->setPlainText(report);
+    m_resume->setEnabled(m_logic.CanResume());
+    const bool watching = m_logic.GetMode() == CRescueWindow::Mode::Watching;
+    m_close->setText(watching ? tr("&Stop") : tr("&Close"));
+    if (!watching)
+        m_close->setEnabled(true);
+}
+
+void CRescueDlg::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_tick.timerId()) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    m_logic.Tick();
+    m_status->setText(QString::fromStdString(m_logic.StatusText()));
+}
+
+// Escape, the title bar's close and Close all end here.
+void CRescueDlg::reject()
+{
+    if (m_logic.GetMode() == CRescueWindow::Mode::Watching)
+        emit stopRequested();
+    QDialog::reject();
+}

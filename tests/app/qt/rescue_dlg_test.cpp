@@ -1,0 +1,193 @@
+// The rescue window driven as a person drives it: it follows a rescue
+// that runs on another thread, Stop and Close by key and mouse, the report
+// at the end with Resume, and a map that exists opened to look at.
+#include "app/qt/rescue_dlg.h"
+#include "controls/qt/disk_map_ctrl.h"
+#include "controls/qt/qt_bridge.h"
+#include "rescue/map_file.h"
+#include "tests/support/fat_test_disk.h"
+#include "tests/support/virtual_drive.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+const DiskGeometry kHighDensity(80, 2, 18);
+constexpr int kSectors = 2880;
+
+ColorRef ShownColor(CDiskMapCtrl& map, int sector)
+{
+    const QImage picture = map.grab().toImage();
+    const Rect cell = map.Painter().CellRect(sector);
+    return FromQColor(picture.pixelColor((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+}
+
+ColorRef ColorOf(CDiskMapCtrl& map, CellState state)
+{
+    return map.Painter().ColorOf(state);
+}
+
+void WriteMap(const std::string& path, const RescueMap& map)
+{
+    std::string error;
+    QVERIFY2(WriteMapFile(path, map, {"mirvel-cli read --rescue disk.img", "2026-12-17 09:00:00"}, error),
+             error.c_str());
+}
+
+RescueMap FinishedBut(std::initializer_list<int> bad, RescuePhase phase)
+{
+    RescueMap map(kSectors);
+    for (int n = 0; n < kSectors; ++n)
+        map.SetState(n, SectorState::Finished);
+    for (const int n : bad)
+        map.SetState(n, SectorState::Bad);
+    map.SetPosition(phase, 1, 0);
+    return map;
+}
+// A key as the window system delivers it, to the window with the keyboard.
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow* focused = QGuiApplication::focusWindow();
+    QVERIFY2(focused != nullptr, "no window has the keyboard");
+    QTest::keyClick(focused, key, modifiers);
+}
+}  // namespace
+
+class RescueDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<VirtualDrive>();
+        m_image = m_fixture->PathFor("disk.img");
+        m_dialog = std::make_unique<CRescueDlg>();
+        m_dialog->resize(900, 520);
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    }
+
+    void cleanup()
+    {
+        m_dialog.reset();
+        m_fixture.reset();
+    }
+
+    // A job thread changes the map while the window's thread keeps
+    // answering: the picture follows, and the end shows the files' report.
+    void followsARescueOnAnotherThread()
+    {
+        RescueMap map(kSectors);
+        map.SetListener(&m_dialog->Start(m_image, "", kHighDensity, map));
+        QCOMPARE(m_dialog->windowTitle(), QString("Rescue - disk.img"));
+        QCOMPARE(m_dialog->CloseButton()->text(), QString("&Stop"));
+        QVERIFY(!m_dialog->ResumeButton()->isEnabled());
+        std::atomic<int> tracksDone{0};
+        std::atomic<bool> goOn{true};
+        std::thread job([&] {
+            for (int track = 0; track < 160 && goOn; ++track) {
+                map.SetPosition(RescuePhase::Copying, 1, track * 18);
+                for (int n = track * 18; n < (track + 1) * 18; ++n)
+                    map.SetState(n, track == 40 ? SectorState::NonTrimmed : SectorState::Finished);
+                tracksDone = track + 1;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        CDiskMapCtrl& picture = *m_dialog->Map();
+        QTRY_COMPARE(ShownColor(picture, 0), ColorOf(picture, CellState::Read));
+        job.join();
+        map.SetListener(nullptr);
+        QTRY_COMPARE(ShownColor(picture, 40 * 18), ColorOf(picture, CellState::Failed));
+        QTRY_COMPARE(ShownColor(picture, 2879), ColorOf(picture, CellState::Read));
+        QVERIFY(m_dialog->StatusText().contains("2862 of 2880 sectors rescued"));
+
+        // The job saved image and map and ended.
+        WriteWholeFile(m_image, FatTestDisk());
+        WriteMap(m_image + ".map", FinishedBut({kReadmeLastSector, 40 * 18}, RescuePhase::Finished));
+        m_dialog->Ended(true, "Rescued 2,878 of 2,880 sectors in 48 s.\n");
+        QTRY_COMPARE(ShownColor(picture, kReadmeLastSector), ColorOf(picture, CellState::Unreadable));
+        QCOMPARE(ShownColor(picture, 40 * 18), ColorOf(picture, CellState::Unreadable));
+        QCOMPARE(ShownColor(picture, 40 * 18 + 1), ColorOf(picture, CellState::Read));
+        QVERIFY(m_dialog->ReportText().startsWith("Rescued 2,878 of 2,880 sectors in 48 s."));
+        QVERIFY(m_dialog->ReportText().contains(QString::fromStdString("Map: " + m_image + ".map")));
+        QCOMPARE(m_dialog->CloseButton()->text(), QString("&Close"));
+        QVERIFY(m_dialog->ResumeButton()->isEnabled());
+
+        // The mouse on a damaged sector names its file.
+        QSignalSpy hovered(&picture, &CDiskMapCtrl::hoveredSectorChanged);
+        const Rect cell = picture.Painter().CellRect(kReadmeLastSector);
+        QTest::mouseMove(&picture, QPoint(cell.left + 1, cell.top + 1));
+        QTRY_VERIFY(!hovered.isEmpty());
+        QCOMPARE(hovered.last().at(1).toString(),
+                 QString("Sector 34: cylinder 0, head 1, sector 17 - /README.TXT"));
+    }
+
+    void stopByKeyboardKeepsTheWindowUntilTheEnd()
+    {
+        RescueMap map(kSectors);
+        m_dialog->Start(m_image, "", kHighDensity, map);
+        QSignalSpy stop(m_dialog.get(), &CRescueDlg::stopRequested);
+        Key(Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(stop.count(), 1);
+        QVERIFY(m_dialog->isVisible());
+        QVERIFY(!m_dialog->CloseButton()->isEnabled());
+        m_dialog->Ended(false, "");
+        QVERIFY(m_dialog->CloseButton()->isEnabled());
+        Key(Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!m_dialog->isVisible());
+        QCOMPARE(stop.count(), 1);
+    }
+
+    void closingDuringARescueStopsIt()
+    {
+        RescueMap map(kSectors);
+        m_dialog->Start(m_image, "", kHighDensity, map);
+        QSignalSpy stop(m_dialog.get(), &CRescueDlg::stopRequested);
+        Key(Qt::Key_Escape);
+        QCOMPARE(stop.count(), 1);
+        QTRY_VERIFY(!m_dialog->isVisible());
+    }
+
+    void anExistingMapOpensAndResumes()
+    {
+        WriteWholeFile(m_image, FatTestDisk());
+        WriteMap(m_image + ".map", FinishedBut({500, 501}, RescuePhase::Retrying));
+        std::string error;
+        QVERIFY2(m_dialog->OpenMap(m_image, "", error), error.c_str());
+        CDiskMapCtrl& picture = *m_dialog->Map();
+        QCOMPARE(m_dialog->windowTitle(), QString("Rescue map - disk.img"));
+        QCOMPARE(ShownColor(picture, 500), ColorOf(picture, CellState::Failed));
+        QCOMPARE(ShownColor(picture, 499), ColorOf(picture, CellState::Read));
+        QCOMPARE(m_dialog->StatusText(), QString("2878 of 2880 sectors rescued, 2 not"));
+        QVERIFY(m_dialog->ReportText().contains("sector 500 (cylinder 13, head 1, sector 15)"));
+
+        QSignalSpy resume(m_dialog.get(), &CRescueDlg::resumeRequested);
+        QTest::mouseClick(m_dialog->ResumeButton(), Qt::LeftButton);
+        QCOMPARE(resume.count(), 1);
+        QCOMPARE(resume.last().at(0).toString(), QString::fromStdString(m_image));
+        QCOMPARE(resume.last().at(1).toString(), QString::fromStdString(m_image + ".map"));
+    }
+
+    void aMapThatDoesNotFitIsRefusedWithItsReason()
+    {
+        WriteWholeFile(m_image, FatTestDisk());
+        std::string error;
+        QVERIFY(!m_dialog->OpenMap(m_image, "", error));
+        QVERIFY(QString::fromStdString(error).contains("disk.img.map"));
+        QVERIFY(!m_dialog->ResumeButton()->isEnabled());
+    }
+
+private:
+    std::unique_ptr<VirtualDrive> m_fixture;
+    std::string m_image;
+    std::unique_ptr<CRescueDlg> m_dialog;
+};
+
+QTEST_MAIN(RescueDlgTest)
+#include "rescue_dlg_test.moc"
