@@ -22,6 +22,18 @@ CRescueFeed::CRescueFeed(const RescueMap& start, int sectorsPerTrack)
         m_states.push_back(start.State(n));
 }
 
+void CRescueFeed::MapBegins(const RescueMap& map, const DiskGeometry& geometry)
+{
+    Beginning beginning{{}, geometry};
+    beginning.states.reserve(static_cast<std::size_t>(map.Sectors()));
+    for (int n = 0; n < map.Sectors(); ++n)
+        beginning.states.push_back(map.State(n));
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_pendingBeginning = std::move(beginning);
+    m_pendingChanges.clear();
+    m_positionPending = false;
+}
+
 void CRescueFeed::SectorChanged(int sector, SectorState state)
 {
     const std::lock_guard<std::mutex> hold(m_lock);
@@ -40,17 +52,27 @@ CellState CRescueFeed::Shown(int sector) const
     return CellStateOf(m_states[static_cast<std::size_t>(sector)], m_over && m_complete);
 }
 
-void CRescueFeed::Drain(const CellSink& sink)
+void CRescueFeed::Drain(const CellSink& sink, const BeginSink& begin)
 {
     std::vector<std::pair<int, SectorState>> changes;
+    std::optional<Beginning> beginning;
     bool positionChanged = false;
     Position position{};
     {
         const std::lock_guard<std::mutex> hold(m_lock);
+        beginning.swap(m_pendingBeginning);
         changes.swap(m_pendingChanges);
         positionChanged = m_positionPending;
         position = m_pendingPosition;
         m_positionPending = false;
+    }
+    if (beginning) {
+        m_states = std::move(beginning->states);
+        m_sectorsPerTrack = std::max(beginning->geometry.SectorsPerTrack(), 1);
+        m_reading.clear();
+        if (begin)
+            begin(beginning->geometry);
+        PaintAll(sink);
     }
     const int sectors = static_cast<int>(m_states.size());
     for (const auto& [sector, state] : changes) {
@@ -81,9 +103,9 @@ void CRescueFeed::PaintAll(const CellSink& sink) const
         sink(n, CellState::Reading);
 }
 
-void CRescueFeed::Finish(bool complete, const CellSink& sink)
+void CRescueFeed::Finish(bool complete, const CellSink& sink, const BeginSink& begin)
 {
-    Drain(sink);
+    Drain(sink, begin);
     ClearReading(sink);
     m_over = true;
     m_complete = complete;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,18 +27,27 @@ class CRescueFeed : public RescueMapListener {
 public:
     // Sets a cell of the picture; called on the draining thread.
     using CellSink = std::function<void(int sector, CellState state)>;
+    // The disk's geometry became known: a new picture of that shape.
+    using BeginSink = std::function<void(const DiskGeometry& geometry)>;
 
-    // A feed for a map of `sectors` sectors in `sectorsPerTrack`, starting
-    // from the states of `start` (a resumed map), not yet over.
+    // A feed whose disk the job will tell (MapBegins); until then it has no
+    // sectors.
+    CRescueFeed() = default;
+    // A feed for the map `start` of a disk of `sectorsPerTrack`, starting
+    // from its states (a resumed map), not yet over.
     CRescueFeed(const RescueMap& start, int sectorsPerTrack);
 
     // The job's side, on its thread.
+    void MapBegins(const RescueMap& map, const DiskGeometry& geometry) override;
     void SectorChanged(int sector, SectorState state) override;
     void PositionChanged(RescuePhase phase, int pass, int sector) override;
 
-    // The window's side: hands every change since the last call to `sink`,
-    // cells no longer being read included.  Cheap when nothing changed.
-    void Drain(const CellSink& sink);
+    // The window's side: where the job has told the disk since the last
+    // call, hands its geometry to `begin` and every cell to `sink`; then
+    // every change since, cells no longer being read included.  Cheap when
+    // nothing changed.
+    void Drain(const CellSink& sink, const BeginSink& begin = {});
+    int Sectors() const { return static_cast<int>(m_states.size()); }
 
     // Every cell's present state, for a new picture.
     void PaintAll(const CellSink& sink) const;
@@ -46,7 +56,7 @@ public:
     // shown unreadable when `complete` (every pass ran) and as waiting for
     // a retry otherwise (a cancelled rescue resumes them).  Call on the
     // draining thread after the job's last change.
-    void Finish(bool complete, const CellSink& sink);
+    void Finish(bool complete, const CellSink& sink, const BeginSink& begin = {});
 
     // What the map holds as far as drained, and where the rescue was.
     SectorState StateOf(int sector) const { return m_states[static_cast<std::size_t>(sector)]; }
@@ -65,8 +75,14 @@ private:
     void ClearReading(const CellSink& sink);
     CellState Shown(int sector) const;
 
+    struct Beginning {
+        std::vector<SectorState> states;
+        DiskGeometry geometry;
+    };
+
     // Shared with the job's thread.
     std::mutex m_lock;
+    std::optional<Beginning> m_pendingBeginning;
     std::vector<std::pair<int, SectorState>> m_pendingChanges;
     bool m_positionPending = false;
     Position m_pendingPosition{RescuePhase::Copying, 1, 0};
@@ -75,7 +91,7 @@ private:
     std::vector<SectorState> m_states;
     Position m_position{RescuePhase::Copying, 1, 0};
     std::vector<int> m_reading;
-    int m_sectorsPerTrack;
+    int m_sectorsPerTrack = 1;
     bool m_over = false;
     bool m_complete = false;
 };

@@ -86,18 +86,45 @@ RescueMapListener& CRescueWindow::Start(const std::string& imagePath, const std:
     return *m_feed;
 }
 
+RescueMapListener& CRescueWindow::StartLive(const std::string& imagePath, const std::string& mapPath)
+{
+    m_mode = Mode::Watching;
+    m_imagePath = imagePath;
+    m_mapPath = mapPath.empty() ? imagePath + ".map" : mapPath;
+    m_geometry.reset();
+    m_owners.clear();
+    m_report.clear();
+    m_feed = std::make_unique<CRescueFeed>();
+    return *m_feed;
+}
+
+void CRescueWindow::Begin(const DiskGeometry& geometry)
+{
+    m_geometry = geometry;
+    m_shapeSink(Shape());
+}
+
 void CRescueWindow::Tick()
 {
     if (m_mode == Mode::Watching && m_feed)
-        m_feed->Drain(m_sink);
+        m_feed->Drain(m_sink, [this](const DiskGeometry& geometry) { Begin(geometry); });
 }
 
 void CRescueWindow::Ended(bool complete, const std::string& report)
 {
     if (m_mode != Mode::Watching || !m_feed)
         return;
-    m_feed->Finish(complete, m_sink);
+    m_feed->Finish(complete, m_sink, [this](const DiskGeometry& geometry) { Begin(geometry); });
     m_mode = Mode::Ended;
+    if (!m_geometry) {
+        // The job ended before it knew the disk (no disk, a map that does
+        // not fit): nothing was read or changed.
+        m_rescued = 0;
+        m_left = 0;
+        m_report = report + "The rescue did not begin; " + m_imagePath + " and " + m_mapPath +
+                   " are as they were.\n";
+        return;
+    }
     RescueMap map(m_geometry->TotalSectors());
     std::vector<std::uint8_t> image;
     std::string error;
@@ -171,7 +198,7 @@ std::string CRescueWindow::Title() const
 std::string CRescueWindow::StatusText() const
 {
     if (!m_geometry)
-        return {};
+        return m_mode == Mode::Watching ? "Starting the rescue" : "";
     const int sectors = m_geometry->TotalSectors();
     if (m_mode == Mode::Watching && m_feed) {
         const int rescued = m_feed->Count(SectorState::Finished);
@@ -184,5 +211,5 @@ std::string CRescueWindow::StatusText() const
 
 bool CRescueWindow::CanResume() const
 {
-    return (m_mode == Mode::Ended || m_mode == Mode::Viewing) && m_left > 0;
+    return (m_mode == Mode::Ended || m_mode == Mode::Viewing) && m_geometry && m_left > 0;
 }

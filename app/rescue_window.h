@@ -53,6 +53,10 @@ public:
     RescueMapListener& Start(const std::string& imagePath, const std::string& mapPath,
                              const DiskGeometry& geometry, const RescueMap& start);
 
+    // A rescue into imagePath starts whose disk the job will tell
+    // (RescueMapListener::MapBegins): the picture takes its shape then.
+    RescueMapListener& StartLive(const std::string& imagePath, const std::string& mapPath);
+
     // Brings the picture up to date with the running rescue.  Call from a
     // timer on the window's thread; cheap when nothing changed.
     void Tick();
@@ -84,6 +88,7 @@ public:
     std::string OwnerOf(int sector) const;
 
 private:
+    void Begin(const DiskGeometry& geometry);
     void LoadOwners(const std::vector<std::uint8_t>& image, const std::vector<bool>& unreadable);
     void ShowMap(const RescueMap& map, bool over);
     // Reads the map file and the image as they are now; false when either

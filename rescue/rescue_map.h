@@ -7,6 +7,8 @@
 // told to the listener, if one is set, on the thread that made it.
 #pragma once
 
+#include "disk/disk_format.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,10 +31,20 @@ enum class RescuePhase : char {
     Finished = '+',
 };
 
+class RescueMap;
+
 // Watches a map: a dialog's disk picture, a progress line.
 class RescueMapListener {
 public:
     virtual ~RescueMapListener() = default;
+    // The work begins on `map` as it stands (a resumed map holds earlier
+    // work), of a disk of `geometry`.  Called once, before any change; a
+    // watcher that needs the disk's shape takes it here.
+    virtual void MapBegins(const RescueMap& map, const DiskGeometry& geometry)
+    {
+        (void)map;
+        (void)geometry;
+    }
     virtual void SectorChanged(int sector, SectorState state) = 0;
     // The status line changed: the phase, its pass and where it is.
     virtual void PositionChanged(RescuePhase phase, int pass, int sector) = 0;

@@ -128,6 +128,40 @@ TEST(RescueFeed, ThePassOverTracksShowsTheRunBeingRead)
     EXPECT_EQ(picture.At(37), CellState::Failed);
 }
 
+TEST(RescueFeed, TheJobTellsTheDiskBeforeItsFirstChange)
+{
+    const DiskGeometry dmf(80, 2, 21);
+    RescueMap map(dmf.TotalSectors());
+    map.SetState(5, SectorState::Finished);  // from a map resumed
+    CRescueFeed feed;
+    EXPECT_EQ(feed.Sectors(), 0);
+    Picture picture;
+    std::vector<DiskGeometry> begun;
+    const auto begin = [&](const DiskGeometry& geometry) {
+        begun.push_back(geometry);
+        picture.ShapeSink()({geometry.Cylinders(), geometry.Heads(), geometry.SectorsPerTrack()});
+    };
+    feed.Drain(picture.CellSink(), begin);
+    EXPECT_TRUE(begun.empty());
+    std::thread job([&] {
+        map.SetListener(&feed);
+        feed.MapBegins(map, dmf);
+        map.SetPosition(RescuePhase::Copying, 1, 21);
+        map.SetState(3359, SectorState::NonTrimmed);
+        map.SetListener(nullptr);
+    });
+    job.join();
+    feed.Drain(picture.CellSink(), begin);
+    ASSERT_EQ(begun.size(), 1u);
+    EXPECT_EQ(begun[0], dmf);
+    EXPECT_EQ(feed.Sectors(), 3360);
+    EXPECT_EQ(picture.At(5), CellState::Read);
+    EXPECT_EQ(picture.At(3359), CellState::Failed);
+    EXPECT_EQ(picture.At(21), CellState::Reading);
+    EXPECT_EQ(picture.At(41), CellState::Reading);  // the run ends with the track
+    EXPECT_EQ(picture.At(42), CellState::NotTried);
+}
+
 class RescueWindowFiles : public ::testing::Test {
 protected:
     VirtualDrive m_fixture;
@@ -241,6 +275,32 @@ TEST_F(RescueWindowFiles, TheEndShowsTheFilesOnDiskAndTheJobsReport)
     EXPECT_EQ(m_window.ReportText(),
               "Rescued 2,879 of 2,880 sectors in 1 min 2 s.\nMap: " + m_map + "\n");
     EXPECT_TRUE(m_window.CanResume());
+}
+
+TEST_F(RescueWindowFiles, ALiveRescueTakesTheShapeTheJobTells)
+{
+    RescueMapListener& listener = m_window.StartLive(m_image, "");
+    m_window.Tick();
+    EXPECT_EQ(m_picture.shapes, 0);
+    EXPECT_EQ(m_window.StatusText(), "Starting the rescue");
+    RescueMap map(1440);  // a 720 KB disk
+    listener.MapBegins(map, DiskGeometry(80, 2, 9));
+    listener.PositionChanged(RescuePhase::Copying, 1, 0);
+    m_window.Tick();
+    EXPECT_EQ(m_picture.shape, (DiskShape{80, 2, 9}));
+    EXPECT_EQ(m_picture.At(0), CellState::Reading);
+    EXPECT_EQ(m_window.StatusText(), "Reading whole tracks, sector 0: 0 of 1440 sectors rescued, 0 bad");
+}
+
+TEST_F(RescueWindowFiles, ARescueThatNeverBeganChangedNothing)
+{
+    m_window.StartLive(m_image, "");
+    m_window.Ended(false, "");
+    EXPECT_EQ(m_window.GetMode(), CRescueWindow::Mode::Ended);
+    EXPECT_EQ(m_window.ReportText(),
+              "The rescue did not begin; " + m_image + " and " + m_map + " are as they were.\n");
+    EXPECT_FALSE(m_window.CanResume());
+    EXPECT_EQ(m_picture.shapes, 0);
 }
 
 TEST_F(RescueWindowFiles, ARescueThatSavedNothingSaysSo)
