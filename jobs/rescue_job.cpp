@@ -68,6 +68,8 @@ public:
         if (!Prepare(error))
             return Refused(error);
         m_map.SetListener(this);
+        if (m_request.listener != nullptr)
+            m_request.listener->MapBegins(m_map, m_geometry);
         m_context.SetProgressRange(0, m_map.Sectors());
         m_context.SetStatus("Reseting Drive.");
         ResetDrive();

@@ -78,6 +78,14 @@ RescueMapListener& CRescueDlg::Start(const std::string& imagePath, const std::st
     return listener;
 }
 
+RescueMapListener& CRescueDlg::StartLive(const std::string& imagePath, const std::string& mapPath)
+{
+    RescueMapListener& listener = m_logic.StartLive(imagePath, mapPath);
+    m_tick.start(kRedrawMs, this);
+    ShowLogic();
+    return listener;
+}
+
 void CRescueDlg::Ended(bool complete, const std::string& report)
 {
     m_tick.stop();

@@ -146,6 +146,14 @@ RescueMapListener& CRescueDlg::Start(const std::string& imagePath, const std::st
     return listener;
 }
 
+RescueMapListener& CRescueDlg::StartLive(const std::string& imagePath, const std::string& mapPath)
+{
+    RescueMapListener& listener = m_logic.StartLive(imagePath, mapPath);
+    SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    ShowLogic();
+    return listener;
+}
+
 void CRescueDlg::Ended(bool complete, const std::string& report)
 {
     KillTimer(m_hWnd, kTickTimer);

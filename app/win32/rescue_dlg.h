@@ -49,6 +49,9 @@ public:
     // A rescue starts; give the returned listener to the job.
     RescueMapListener& Start(const std::string& imagePath, const std::string& mapPath,
                              const DiskGeometry& geometry, const RescueMap& start);
+    // A rescue starts whose disk the job will tell; give the returned
+    // listener to the job.
+    RescueMapListener& StartLive(const std::string& imagePath, const std::string& mapPath);
     // The rescue's job has ended (see CRescueWindow::Ended).
     void Ended(bool complete, const std::string& report);
 

@@ -4,8 +4,10 @@
 #include "app/qt/rescue_dlg.h"
 #include "controls/qt/disk_map_ctrl.h"
 #include "controls/qt/qt_bridge.h"
+#include "jobs/rescue_job.h"
 #include "rescue/map_file.h"
 #include "tests/support/fat_test_disk.h"
+#include "tests/support/recording_context.h"
 #include "tests/support/virtual_drive.h"
 
 #include <QPushButton>
@@ -126,6 +128,51 @@ private slots:
         QTRY_VERIFY(!hovered.isEmpty());
         QCOMPARE(hovered.last().at(1).toString(),
                  QString("Sector 34: cylinder 0, head 1, sector 17 - /README.TXT"));
+    }
+
+    // A real rescue of a damaged stand-in drive (the bad drive library is
+    // preloaded by the test's environment) into the window: every cell at
+    // the end shows what the map file says.
+    void aRescueOfADamagedDriveShowsWhatItsMapSays()
+    {
+        QVERIFY2(qEnvironmentVariable("LD_PRELOAD").contains("bad_drive"),
+                 "run with the bad drive library preloaded");
+        qputenv("MIRVEL_BAD_DRIVE", m_fixture->drivePath().c_str());
+        qputenv("MIRVEL_BAD_SECTORS", "100,2000,2001");
+        qputenv("MIRVEL_FLAKY_SECTORS", "500:1");
+        RecordingContext context;
+        context.Launch(JobKind::Read);
+        context.m_strSavePath = m_image;
+        RescueRequest request;
+        request.retries = 1;
+        request.listener = &m_dialog->StartLive(m_image, "");
+        RescueResult result;
+        std::atomic<bool> done{false};
+        std::thread job([&] {
+            result = RunRescueJob(context, request);
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        job.join();
+        m_dialog->Ended(result.outcome == JobOutcome::Succeeded, result.report);
+        qunsetenv("MIRVEL_BAD_DRIVE");
+
+        RescueMap map(kSectors);
+        std::string error;
+        QCOMPARE(ReadMapFile(m_image + ".map", map, error), MapReadResult::Read);
+        QCOMPARE(map.SectorsIn(SectorState::Bad), (std::vector<int>{100, 2000, 2001}));
+        CDiskMapCtrl& picture = *m_dialog->Map();
+        QTRY_VERIFY(!picture.Map().HasDirtyCells());
+        const QImage shown = picture.grab().toImage();
+        for (int n = 0; n < kSectors; ++n) {
+            const Rect cell = picture.Painter().CellRect(n);
+            const ColorRef color = FromQColor(
+                shown.pixelColor((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+            QCOMPARE(color, ColorOf(picture, CellStateOf(map.State(n), true)));
+        }
+        QVERIFY(m_dialog->ReportText().contains("sector 2001 (cylinder 55, head 1, sector 4)"));
+        QVERIFY(m_dialog->ReportText().contains(QString::fromStdString("Map: " + m_image + ".map")));
+        QVERIFY(m_dialog->ResumeButton()->isEnabled());
     }
 
     void stopByKeyboardKeepsTheWindowUntilTheEnd()
