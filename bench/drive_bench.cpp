@@ -12,7 +12,7 @@
 // Exit status: 0 done, 1 a job failed or gave a wrong result, 2 usage.
 
 #include "sim/drive_model.h"
-#include "disk/geometry.h"
+#include "disk/disk_format.h"
 #include "disk/sector_backend.h"
 #include "jobs/read_job.h"
 #include "jobs/write_job.h"
@@ -47,9 +47,9 @@ public:
 };
 
 // The same bytes on every run, none of them alike by sector.
-std::vector<std::uint8_t> DiskContent()
+std::vector<std::uint8_t> DiskContent(const DiskFormat& format)
 {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kBytesPerDisk));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(format.geometry.TotalBytes()));
     std::uint32_t state = 0x9E3779B9u;
     for (std::uint8_t& byte : bytes) {
         state ^= state << 13;
@@ -98,9 +98,15 @@ private:
 };
 
 struct Case {
+    const DiskFormat* format;
     const char* operation;  // "read", "write" or "verified" (a write read back)
     double latencyMs;
     bool trackTransfers;
+
+    DriveMechanics Mechanics() const
+    {
+        return DriveMechanics::WithLatency(static_cast<std::int64_t>(latencyMs * 1e6 + 0.5));
+    }
 };
 
 struct Result {
@@ -110,12 +116,11 @@ struct Result {
 
 // Runs one job on a fresh model; throws when the job fails or its result
 // differs from the source.
-double RunCase(const Case& c, const std::vector<std::uint8_t>& disk, const Scratch& scratch)
+double RunCase(const Case& c, const Scratch& scratch)
 {
     const bool reading = std::strcmp(c.operation, "read") == 0;
-    const DriveTiming timing =
-        DriveTiming::WithLatency(static_cast<std::int64_t>(c.latencyMs * 1e6 + 0.5));
-    DriveModel model(timing, reading ? disk : std::vector<std::uint8_t>(disk.size(), 0));
+    const std::vector<std::uint8_t> disk = DiskContent(*c.format);
+    DriveModel model(c.Mechanics(), reading ? disk : std::vector<std::uint8_t>(disk.size(), 0));
     InstalledDriveModel inUse(model);
     UseTrackTransfers(c.trackTransfers);
     QuietContext context;
@@ -138,7 +143,8 @@ double RunCase(const Case& c, const std::vector<std::uint8_t>& disk, const Scrat
         std::string said;
         for (const std::string& message : context.messages)
             said += " [" + message + "]";
-        throw std::runtime_error(std::string(c.operation) + " did not give an exact copy:" + said);
+        throw std::runtime_error(std::string(c.format->name) + " " + c.operation +
+                                 " did not give an exact copy:" + said);
     }
     return model.ElapsedSeconds();
 }
@@ -150,23 +156,23 @@ const char* ModeName(bool trackTransfers)
 
 void PrintTsv(const std::vector<Case>& cases, const std::vector<Result>& results)
 {
-    std::printf("operation\tlatency_ms\tmode\tmodelled_s\tfloor_s\tratio\n");
+    std::printf("format\toperation\tlatency_ms\tmode\tmodelled_s\tfloor_s\tratio\n");
     for (std::size_t i = 0; i < cases.size(); ++i)
-        std::printf("%s\t%g\t%s\t%.3f\t%.3f\t%.3f\n", cases[i].operation, cases[i].latencyMs,
-                    ModeName(cases[i].trackTransfers), results[i].modelled, results[i].floor,
-                    results[i].modelled / results[i].floor);
+        std::printf("%s\t%s\t%g\t%s\t%.3f\t%.3f\t%.3f\n", cases[i].format->name,
+                    cases[i].operation, cases[i].latencyMs, ModeName(cases[i].trackTransfers),
+                    results[i].modelled, results[i].floor, results[i].modelled / results[i].floor);
 }
 
 void PrintTable(const std::vector<Case>& cases, const std::vector<Result>& results)
 {
-    std::printf("Modelled seconds per 1.44 MB disk: 300 rpm, 3 ms step, 15 ms settle;\n"
-                "floor: every track in one pass, no command latency.\n");
-    std::printf("%-9s %10s %-7s %10s %8s %7s\n", "operation", "latency", "mode", "modelled",
-                "floor", "ratio");
+    std::printf("Modelled seconds per disk: the format's data rate and rotation, 3 ms step,\n"
+                "15 ms settle; floor: every track in one pass, no command latency.\n");
+    std::printf("%-11s %-9s %10s %-7s %10s %8s %7s\n", "format", "operation", "latency", "mode",
+                "modelled", "floor", "ratio");
     for (std::size_t i = 0; i < cases.size(); ++i)
-        std::printf("%-9s %7g ms %-7s %8.1f s %6.1f s %7.2f\n", cases[i].operation,
-                    cases[i].latencyMs, ModeName(cases[i].trackTransfers), results[i].modelled,
-                    results[i].floor, results[i].modelled / results[i].floor);
+        std::printf("%-11s %-9s %7g ms %-7s %8.1f s %6.1f s %7.2f\n", cases[i].format->name,
+                    cases[i].operation, cases[i].latencyMs, ModeName(cases[i].trackTransfers),
+                    results[i].modelled, results[i].floor, results[i].modelled / results[i].floor);
 }
 }  // namespace
 
@@ -177,22 +183,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: mirvel_drive_bench [--tsv]\n");
         return 2;
     }
-    const std::vector<Case> cases = {
-        {"read", 0.1, true},   {"read", 0.1, false},  {"read", 3, true},   {"read", 3, false},
-        {"write", 0.1, true},  {"write", 0.1, false}, {"write", 3, true},  {"write", 3, false},
-        {"verified", 0.1, true}, {"verified", 0.1, false}, {"verified", 3, true},
-        {"verified", 3, false},
+    const DiskFormat* standard = &StandardFormat();
+    std::vector<Case> cases = {
+        {standard, "read", 0.1, true},   {standard, "read", 0.1, false},
+        {standard, "read", 3, true},     {standard, "read", 3, false},
+        {standard, "write", 0.1, true},  {standard, "write", 0.1, false},
+        {standard, "write", 3, true},    {standard, "write", 3, false},
+        {standard, "verified", 0.1, true}, {standard, "verified", 0.1, false},
+        {standard, "verified", 3, true},   {standard, "verified", 3, false},
     };
+    for (const DiskFormat& format : KnownFormats()) {
+        cases.push_back({&format, "read", 0.1, true});
+        cases.push_back({&format, "write", 0.1, true});
+    }
     try {
         const Scratch scratch;
-        const std::vector<std::uint8_t> disk = DiskContent();
         std::vector<Result> results;
         for (const Case& c : cases) {
-            const DriveTiming timing =
-                DriveTiming::WithLatency(static_cast<std::int64_t>(c.latencyMs * 1e6 + 0.5));
             const int passes = std::strcmp(c.operation, "verified") == 0 ? 2 : 1;
             results.push_back(
-                {RunCase(c, disk, scratch), passes * DriveModel::FloorSeconds(timing)});
+                {RunCase(c, scratch), passes * DriveModel::FloorSeconds(c.Mechanics(), *c.format)});
         }
         if (tsv)
             PrintTsv(cases, results);

@@ -12,10 +12,11 @@
 // or a second descriptor of the same block device opened with O_DIRECT
 // (ReadFromMedium), which reads use while it is open; it closes with g_fd.
 
+#include "disk/boot_sector.h"
+#include "disk/disk_format.h"
 #include "disk/drive_in_use.h"
 #include "disk/drive_permission.h"
 #include "disk/drive_lock_posix.h"
-#include "disk/geometry.h"
 #include "disk/posix_last_error.h"
 #include "disk/sector_backend.h"
 #include "disk/sector_layer.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -34,9 +36,16 @@
 #endif
 
 namespace {
+constexpr int kBytesPerSector = DiskGeometry::kBytesPerSector;
+
 int g_fd = -1;
 bool g_fdWritable = false;
 int g_directFd = -1;
+
+off_t ByteOffset(int cylinder, int head, int sector)
+{
+    return off_t{DiskGeometryInUse().SectorNumber(cylinder, head, sector)} * kBytesPerSector;
+}
 
 int OpenOnce(int accessMode)
 {
@@ -129,7 +138,7 @@ bool EnsureOpenForWriting()
 std::string DescribeSectors(int cylinder, int sector, int head, int count)
 {
     char text[128];
-    const int first = SectorNumber(cylinder, head, sector);
+    const int first = DiskGeometryInUse().SectorNumber(cylinder, head, sector);
     if (count == 1)
         std::snprintf(text, sizeof text, "sector %d (cylinder %d, head %d, sector %d)", first,
                       cylinder, head, sector);
@@ -208,9 +217,11 @@ int PosixReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, i
     if (!EnsureOpenForReading())
         return 1;
     // O_DIRECT transfers need memory aligned to the device's block size.
-    alignas(4096) std::uint8_t data[kSectorsPerTrack * kBytesPerSector];
+    alignas(4096) std::uint8_t data[kMostSectorsPerTrack * kBytesPerSector];
+    if (count > kMostSectorsPerTrack)
+        count = kMostSectorsPerTrack;
     const int length = count * kBytesPerSector;
-    const off_t offset = SectorByteOffset(cylinder, head, sector);
+    const off_t offset = ByteOffset(cylinder, head, sector);
     const int fd = g_directFd >= 0 ? g_directFd : g_fd;
     int done = TransferBytes(
         [&](int from, off_t at) { return pread(fd, data + from, length - from, at); }, offset,
@@ -232,7 +243,7 @@ int PosixWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int 
     const int length = count * kBytesPerSector;
     const int done = TransferBytes(
         [&](int from, off_t at) { return pwrite(g_fd, buffer + from, length - from, at); },
-        SectorByteOffset(cylinder, head, sector), length);
+        ByteOffset(cylinder, head, sector), length);
     if (done < length) {
         RecordShortTransfer("written", done, cylinder, sector, head, count);
         return 1;
@@ -299,6 +310,164 @@ int PosixReadUncached()
     return 0;
 }
 
+// The drive's answer when it holds a disk of a size that no known format
+// has.
+std::string NoFormatOfSize(const std::string& what, long long bytes)
+{
+    return what + " holds " + ByteCountText(bytes) +
+           ", which is the size of none of the formats Mirvel reads and writes (" +
+           KnownFormatNames() + ").";
+}
+
+int GeometryOfSize(long long bytes, const std::string& what, DiskGeometry& geometry,
+                   std::string& refusal)
+{
+    const DiskFormat* format = FormatOfSize(bytes);
+    if (format == nullptr) {
+        refusal = NoFormatOfSize(what, bytes);
+        return 1;
+    }
+    geometry = format->geometry;
+    return 0;
+}
+
+#if defined(__linux__)
+// The controller settings of the two formats Linux's floppy driver does not
+// find by itself, as its own table of formats gives them: DMF reads like
+// 1.44 MB in its first 18 sectors a track, and a 2.88 MB disk in a 2.88 MB
+// drive is first tried as 1.44 MB.  gap, rate (bit 6: perpendicular
+// recording), spec1 (step rate and head unload time), format gap.
+struct ControllerSettings {
+    int sectorsPerTrack;
+    unsigned char gap, rate, spec1, formatGap;
+};
+constexpr ControllerSettings kUndetectedFormats[] = {
+    {21, 0x1C, 0x00, 0xCF, 0x0C},  // DMF 1.68 MB
+    {36, 0x1B, 0x43, 0xAF, 0x54},  // 2.88 MB
+};
+
+const ControllerSettings* SettingsFor(const DiskGeometry& geometry)
+{
+    for (const ControllerSettings& settings : kUndetectedFormats)
+        if (settings.sectorsPerTrack == geometry.SectorsPerTrack())
+            return &settings;
+    return nullptr;
+}
+
+// Setting a geometry takes a descriptor opened for writing or for ioctls
+// alone (O_ACCMODE); the driver keeps it for the disk until it is changed.
+// FDFLUSH after it makes the kernel take up the disk's new size.
+bool SetFloppyParameters(const floppy_struct& parameters)
+{
+    const int fd = OpenOnce(O_ACCMODE | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool set = ioctl(fd, FDSETPRM, &parameters) == 0;
+    if (set)
+        ioctl(fd, FDFLUSH);
+    close(fd);
+    return set;
+}
+
+bool LastSectorReadable(const DiskGeometry& geometry)
+{
+    std::uint8_t sector[kBytesPerSector];
+    const off_t offset = static_cast<off_t>(geometry.TotalBytes() - kBytesPerSector);
+    return TransferBytes(
+               [&](int from, off_t at) { return pread(g_fd, sector + from, kBytesPerSector - from, at); },
+               offset, kBytesPerSector) == kBytesPerSector;
+}
+
+// The boot sector names a format with more sectors a track than the driver
+// detected, one the driver does not try by itself: set it as mtools does,
+// and keep it when the disk's last sector can be read that way.  The drive
+// is opened afresh around the change, so that reads see the new size.
+bool TryBootSectorFormat(const floppy_struct& detected, const DiskGeometry& claimed)
+{
+    const ControllerSettings* settings = SettingsFor(claimed);
+    if (settings == nullptr || claimed.Cylinders() != static_cast<int>(detected.track) ||
+        claimed.Heads() != static_cast<int>(detected.head) ||
+        claimed.SectorsPerTrack() <= static_cast<int>(detected.sect))
+        return false;
+    floppy_struct wanted = detected;
+    wanted.size = static_cast<unsigned>(claimed.TotalSectors());
+    wanted.sect = static_cast<unsigned>(claimed.SectorsPerTrack());
+    wanted.gap = settings->gap;
+    wanted.rate = settings->rate;
+    wanted.spec1 = settings->spec1;
+    wanted.fmt_gap = settings->formatGap;
+    CloseDrive();
+    const bool set = SetFloppyParameters(wanted);
+    if (!EnsureOpenForReading())
+        return false;
+    if (set && LastSectorReadable(claimed))
+        return true;
+    if (set) {
+        CloseDrive();
+        SetFloppyParameters(detected);
+        EnsureOpenForReading();
+    }
+    return false;
+}
+
+std::optional<DiskGeometry> BootSectorOfOpenDrive()
+{
+    std::uint8_t sector[kBytesPerSector];
+    if (TransferBytes([&](int from, off_t at) { return pread(g_fd, sector + from, kBytesPerSector - from, at); },
+                      0, kBytesPerSector) != kBytesPerSector)
+        return std::nullopt;
+    return GeometryInBootSector(sector);
+}
+
+// A floppy drive: the format the driver detected when the drive was opened.
+int FloppyGeometry(const floppy_struct& detected, DiskGeometry& geometry)
+{
+    geometry = DiskGeometry(static_cast<int>(detected.track), static_cast<int>(detected.head),
+                            static_cast<int>(detected.sect));
+    const std::optional<DiskGeometry> claimed = BootSectorOfOpenDrive();
+    if (claimed && *claimed != geometry && TryBootSectorFormat(detected, *claimed))
+        geometry = *claimed;
+    return g_fd >= 0 ? 0 : 1;
+}
+#endif
+
+// A regular file stands in for a drive by its size; a floppy drive says
+// what its driver detected; another block device (a USB floppy drive, a
+// SCSI disk to the kernel) by its capacity.
+int PosixMeasure(DiskGeometry& geometry, std::string& refusal)
+{
+    if (!EnsureOpenForReading())
+        return 1;
+    struct stat info;
+    if (fstat(g_fd, &info) != 0) {
+        RecordDiskErrno(errno);
+        return 1;
+    }
+    if (S_ISREG(info.st_mode))
+        return GeometryOfSize(info.st_size, "The file " + DrivePath() + ", standing in for a drive,",
+                              geometry, refusal);
+#if defined(__linux__)
+    if (S_ISBLK(info.st_mode)) {
+        floppy_struct detected{};
+        if (ioctl(g_fd, FDGETPRM, &detected) == 0)
+            return FloppyGeometry(detected, geometry);
+        if (errno == ENODEV) {
+            refusal = "The floppy driver could not tell the format of the disk in " + DrivePath() +
+                      ": it may be unformatted, or of a format Mirvel does not know (it knows " +
+                      KnownFormatNames() + ").";
+            return 1;
+        }
+        std::uint64_t bytes = 0;
+        if (ioctl(g_fd, BLKGETSIZE64, &bytes) == 0)
+            return GeometryOfSize(static_cast<long long>(bytes), "The drive " + DrivePath(),
+                                  geometry, refusal);
+    }
+#endif
+    refusal = "Mirvel cannot tell the size of the disk in " + DrivePath() +
+              ": it is neither a drive nor a file standing in for one.";
+    return 1;
+}
+
 // Closes the drive and probes it: opened again, with its lock held so that
 // no other program's work on it is disturbed, it drops its cached blocks
 // and is closed.
@@ -322,7 +491,7 @@ int PosixReadFromMedium(std::uint8_t* buffer, int cylinder, int sector, int head
         return PosixReadSectors(buffer, cylinder, sector, head, 1);
     DropCachedBlocks();
     std::uint8_t data[kBytesPerSector];
-    const int done = ReadPastTheCache(data, SectorByteOffset(cylinder, head, sector));
+    const int done = ReadPastTheCache(data, ByteOffset(cylinder, head, sector));
     if (done < kBytesPerSector) {
         RecordShortTransfer("read", done, cylinder, sector, head, 1);
         return 1;
@@ -334,4 +503,4 @@ int PosixReadFromMedium(std::uint8_t* buffer, int cylinder, int sector, int head
 
 extern const SectorBackend kPosixBackend = {PosixReadSectors, PosixWriteSectors, PosixFlush,
                                             PosixReset, CloseDrive, PosixReadFromMedium,
-                                            PosixReadUncached};
+                                            PosixReadUncached, PosixMeasure};

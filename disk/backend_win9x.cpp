@@ -1,8 +1,10 @@
 // Windows 9x backend: BIOS disk services (INT 13h) on drive A: through the
 // VWIN32 device, opened afresh for every call.  It keeps no state.
 
+#include "disk/boot_sector.h"
 #include "disk/sector_backend.h"
 
+#include <optional>
 #include <windows.h>
 
 namespace {
@@ -73,7 +75,26 @@ void Win9xReset()
 }
 
 void Win9xRelease() {}
+
+// The BIOS finds the data rate of the disk by itself but reports only the
+// drive's largest format, so the boot sector tells the disk's.
+int Win9xMeasure(DiskGeometry& geometry, std::string& refusal)
+{
+    std::uint8_t sector[DiskGeometry::kBytesPerSector];
+    if (Win9xReadSectors(sector, 0, 1, 0, 1) != 0)
+        return 1;
+    const std::optional<DiskGeometry> claimed = GeometryInBootSector(sector);
+    if (!claimed) {
+        refusal = "The disk in drive A: has no boot sector that tells its format, and the BIOS "
+                  "cannot tell it: Mirvel reads and writes such a disk only on Windows NT, 2000 "
+                  "and later.";
+        return 1;
+    }
+    geometry = *claimed;
+    return 0;
+}
 }  // namespace
 
 extern const SectorBackend kWin9xBackend = {Win9xReadSectors, Win9xWriteSectors, Win9xFlush,
-                                            Win9xReset, Win9xRelease, nullptr, nullptr};
+                                            Win9xReset, Win9xRelease, nullptr, nullptr,
+                                            Win9xMeasure};

@@ -9,12 +9,15 @@
 // handle is never used for a write: writing after reading closes it and
 // opens the volume afresh for writing.
 
-#include "disk/geometry.h"
+#include "disk/boot_sector.h"
+#include "disk/disk_format.h"
 #include "disk/sector_backend.h"
 #include "disk/sector_layer.h"
 
 #include <cstring>
+#include <optional>
 #include <windows.h>
+#include <winioctl.h>
 
 namespace {
 HANDLE g_hDrive = INVALID_HANDLE_VALUE;
@@ -76,13 +79,18 @@ bool EnsureVolumeOpenForWriting()
     return true;
 }
 
+constexpr DWORD kBytesPerSector = DiskGeometry::kBytesPerSector;
+
+DWORD SectorOffset(int cylinder, int sector, int head)
+{
+    return static_cast<DWORD>(DiskGeometryInUse().SectorNumber(cylinder, head, sector)) *
+           kBytesPerSector;
+}
+
 void SeekToSector(int cylinder, int sector, int head)
 {
-    const DWORD offset =
-        static_cast<DWORD>((cylinder * kSectorsPerCylinder + head * kSectorsPerTrack + sector) *
-                           kBytesPerSector) -
-        kBytesPerSector;
-    SetFilePointer(g_hDrive, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
+    SetFilePointer(g_hDrive, static_cast<LONG>(SectorOffset(cylinder, sector, head)), nullptr,
+                   FILE_BEGIN);
 }
 
 // A transfer that moves fewer bytes than asked (past the end of a volume or
@@ -101,17 +109,16 @@ int ResultOfTransfer(BOOL succeeded, DWORD moved, DWORD asked)
 // Transfers on a handle without buffering need memory aligned to the
 // sector size; every transfer goes through this page-aligned track.
 struct AlignedTrack {
-    alignas(4096) std::uint8_t bytes[kSectorsPerTrack * kBytesPerSector];
+    alignas(4096) std::uint8_t bytes[kMostSectorsPerTrack * kBytesPerSector];
 };
 
 // Consecutive sectors of one track are one ReadFile or WriteFile at the
-// first one's offset: 9,216 bytes for a whole track.
-int NtReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+// first one's offset: 9,216 bytes for a whole track of a 1.44 MB disk.
+int ReadVolumeAt(std::uint8_t* buffer, DWORD offset, DWORD asked)
 {
     if (!EnsureVolumeOpenForReading())
         return 1;
-    SeekToSector(cylinder, sector, head);
-    const DWORD asked = static_cast<DWORD>(count) * kBytesPerSector;
+    SetFilePointer(g_hDrive, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
     DWORD moved = 0;
     static AlignedTrack track;
     const BOOL ok = ReadFile(g_hDrive, track.bytes, asked, &moved, nullptr);
@@ -119,6 +126,12 @@ int NtReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int 
     if (result == 0)
         std::memcpy(buffer, track.bytes, asked);
     return result;
+}
+
+int NtReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+{
+    return ReadVolumeAt(buffer, SectorOffset(cylinder, sector, head),
+                        static_cast<DWORD>(count) * kBytesPerSector);
 }
 
 int NtWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
@@ -159,6 +172,76 @@ int NtReadUncached()
     return EnsureVolumeOpenForReading() ? 0 : 1;
 }
 
+std::string NoFormatOfSize(long long bytes)
+{
+    return "The drive " + DrivePath() + " holds " + ByteCountText(bytes) +
+           ", which is the size of none of the formats Mirvel reads and writes (" +
+           KnownFormatNames() + ").";
+}
+
+std::optional<DiskGeometry> BootSectorOfVolume()
+{
+    std::uint8_t sector[kBytesPerSector];
+    if (ReadVolumeAt(sector, 0, kBytesPerSector) != 0)
+        return std::nullopt;
+    return GeometryInBootSector(sector);
+}
+
+// The system's geometry of the medium.  Its media type names a family (a
+// 3.5-inch 1.44 MB disk, a 5.25-inch 1.2 MB one ...); the cylinders, heads
+// and sectors a track it gives are the disk's own, except that a DMF disk
+// is reported by some drivers as 1.44 MB: there the boot sector settles it,
+// provided the volume really ends where the boot sector says.
+int GeometryOfDriveReport(const DISK_GEOMETRY& reported, DiskGeometry& geometry)
+{
+    geometry = DiskGeometry(static_cast<int>(reported.Cylinders.QuadPart),
+                            static_cast<int>(reported.TracksPerCylinder),
+                            static_cast<int>(reported.SectorsPerTrack));
+    const std::optional<DiskGeometry> claimed = BootSectorOfVolume();
+    if (!claimed || *claimed == geometry || claimed->Cylinders() != geometry.Cylinders() ||
+        claimed->Heads() != geometry.Heads() ||
+        claimed->SectorsPerTrack() <= geometry.SectorsPerTrack() ||
+        FormatOfGeometry(*claimed) == nullptr)
+        return 0;
+    std::uint8_t last[kBytesPerSector];
+    if (ReadVolumeAt(last, static_cast<DWORD>(claimed->TotalBytes()) - kBytesPerSector,
+                     kBytesPerSector) == 0)
+        geometry = *claimed;
+    return 0;
+}
+
+// A drive answers IOCTL_DISK_GET_DRIVE_GEOMETRY; a file standing in for
+// one (a drive letter linked to an image, as under Wine) has a size.
+int NtMeasure(DiskGeometry& geometry, std::string& refusal)
+{
+    if (!EnsureVolumeOpenForReading())
+        return 1;
+    DISK_GEOMETRY reported{};
+    DWORD returned = 0;
+    if (DeviceIoControl(g_hDrive, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &reported,
+                        sizeof reported, &returned, nullptr) &&
+        reported.BytesPerSector == kBytesPerSector && reported.MediaType != Unknown &&
+        reported.MediaType != RemovableMedia && reported.MediaType != FixedMedia)
+        return GeometryOfDriveReport(reported, geometry);
+    LARGE_INTEGER size{};
+    GET_LENGTH_INFORMATION length{};
+    long long bytes = -1;
+    if (GetFileSizeEx(g_hDrive, &size))
+        bytes = size.QuadPart;
+    else if (DeviceIoControl(g_hDrive, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length,
+                             sizeof length, &returned, nullptr))
+        bytes = length.Length.QuadPart;
+    if (bytes < 0)
+        return 1;
+    const DiskFormat* format = FormatOfSize(bytes);
+    if (format == nullptr) {
+        refusal = NoFormatOfSize(bytes);
+        return 1;
+    }
+    geometry = format->geometry;
+    return 0;
+}
+
 // Closes the volume, then opens it once and closes it again; the outcome of
 // that probe is not reported.
 void NtReset()
@@ -170,4 +253,4 @@ void NtReset()
 }  // namespace
 
 extern const SectorBackend kNtBackend = {NtReadSectors, NtWriteSectors, NtFlush, NtReset,
-                                         NtRelease, nullptr, NtReadUncached};
+                                         NtRelease, nullptr, NtReadUncached, NtMeasure};

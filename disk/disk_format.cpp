@@ -63,6 +63,29 @@ const DiskFormat& StandardFormat()
     return kFormats[6];
 }
 
+const DiskFormat& LargestFormat()
+{
+    return kFormats.back();
+}
+
+static_assert(kFormats.back().geometry.SectorsPerTrack() == kMostSectorsPerTrack);
+
+std::string ByteCountText(long long bytes)
+{
+    std::string digits = std::to_string(bytes < 0 ? -bytes : bytes);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return (bytes < 0 ? "-" : "") + digits + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string KnownFormatNames()
+{
+    std::string names;
+    for (const DiskFormat& format : kFormats)
+        names += (names.empty() ? "" : ", ") + std::string(format.name);
+    return names;
+}
+
 std::string GeometryText(const DiskGeometry& geometry)
 {
     return std::to_string(geometry.Cylinders()) + " cylinders, " +

@@ -11,7 +11,12 @@
 #include <span>
 #include <string>
 
-struct CHSAddress;
+// A sector's address: fields in the order head, cylinder, sector.
+struct CHSAddress {
+    std::int32_t head;
+    std::int32_t cylinder;
+    std::int32_t sector;  // from 1
+};
 
 class DiskGeometry {
 public:
@@ -71,6 +76,20 @@ const DiskFormat* FormatOfGeometry(const DiskGeometry& geometry);
 
 // The standard 3.5-inch 1.44 MB format.
 const DiskFormat& StandardFormat();
+
+// The known format with the most sectors, 2.88 MB: no disk Mirvel reads or
+// writes is longer.
+const DiskFormat& LargestFormat();
+
+// Sectors a track of the known format with the longest tracks (2.88 MB).
+inline constexpr int kMostSectorsPerTrack = 36;
+
+// "1,474,560 bytes": a byte count with thousands separators, for messages.
+std::string ByteCountText(long long bytes);
+
+// "160 KB, 180 KB, ..., 2.88 MB": the names of the known formats, for a
+// message that says which sizes Mirvel takes.
+std::string KnownFormatNames();
 
 // "80 cylinders, 2 heads, 18 sectors a track" for messages about a geometry
 // that is no known format.

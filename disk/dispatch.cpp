@@ -13,12 +13,29 @@ std::string& DrivePathStorage()
 
 TrackBuffer g_trackBuffer;
 const SectorBackend* g_replacementBackend = nullptr;
+DiskGeometry g_geometry = StandardFormat().geometry;
 
 const SectorBackend& Backend()
 {
-    return g_replacementBackend != nullptr ? *g_replacementBackend : ActiveBackend();
+    return BackendInUse();
 }
 }  // namespace
+
+const SectorBackend& BackendInUse()
+{
+    return g_replacementBackend != nullptr ? *g_replacementBackend : ActiveBackend();
+}
+
+const DiskGeometry& DiskGeometryInUse()
+{
+    return g_geometry;
+}
+
+void UseDiskGeometry(const DiskGeometry& geometry)
+{
+    g_trackBuffer.UseGeometry(Backend(), geometry);
+    g_geometry = geometry;
+}
 
 int ReadSector(std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t sector,
                std::uint16_t head)

@@ -11,8 +11,8 @@ struct DriveEntry {
 };
 
 // Lists, sorted by path: every floppy drive (/dev/fdN with its sysfs entry),
-// and every removable disk whose size is that of a 1.44 MB disk or whose USB
-// interface is that of a floppy drive (mass storage, UFI command set).
+// and every removable disk whose size is that of a known format's disk (720
+// KB, 1.44 MB ...; disk/disk_format.h) or whose USB interface is that of a floppy drive (mass storage, UFI command set).
 // sysRoot and devRoot stand for /sys and /dev (tests give a fake tree); a
 // device is listed only when its node exists under devRoot.
 std::vector<DriveEntry> ListFloppyDrives(const std::string& sysRoot = "/sys",

@@ -1,6 +1,6 @@
 #include "disk/drive_list.h"
 
-#include "disk/geometry.h"
+#include "disk/disk_format.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -44,9 +44,15 @@ bool IsUsbFloppy(const fs::path& blockEntry, const fs::path& sysRoot)
     return false;
 }
 
-bool HasFloppySize(const fs::path& blockEntry)
+// The known format whose disk is as large as the block device; sysfs gives
+// the size in 512-byte units.  nullptr for any other size.
+const DiskFormat* FloppyFormatOf(const fs::path& blockEntry)
 {
-    return ReadAttribute(blockEntry / "size") == std::to_string(kBytesPerDisk / 512);
+    const std::string units = ReadAttribute(blockEntry / "size");
+    if (units.empty() || units.size() > 9 ||
+        units.find_first_not_of("0123456789") != std::string::npos)
+        return nullptr;
+    return FormatOfSize(std::stoll(units) * 512);
 }
 
 std::string ModelOf(const fs::path& blockEntry)
@@ -75,9 +81,11 @@ std::vector<DriveEntry> ListFloppyDrives(const std::string& sysRoot, const std::
         if (ReadAttribute(entry.path() / "removable") != "1")
             continue;
         const bool usbFloppy = IsUsbFloppy(entry.path(), sysRoot);
-        if (!usbFloppy && !HasFloppySize(entry.path()))
+        const DiskFormat* floppySized = FloppyFormatOf(entry.path());
+        if (!usbFloppy && floppySized == nullptr)
             continue;
-        std::string description = usbFloppy ? "USB floppy drive" : "removable 1.44 MB disk";
+        std::string description = usbFloppy ? std::string("USB floppy drive")
+                                            : "removable " + std::string(floppySized->name) + " disk";
         if (const std::string model = ModelOf(entry.path()); !model.empty())
             description += " " + model;
         drives.push_back({node.string(), description});

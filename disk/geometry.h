@@ -1,6 +1,10 @@
-// Geometry of a 3.5-inch 1.44 MB floppy disk and the sector numbering that
-// both the drive access and the raw image layout follow.
+// The numbering of the standard 3.5-inch 1.44 MB disk, for code and tests
+// that deal with that format alone.  A job works with the geometry of the
+// disk it found in the drive (DiskGeometry in disk/disk_format.h), which
+// numbers sectors the same way for every format.
 #pragma once
+
+#include "disk/disk_format.h"
 
 #include <cstdint>
 
@@ -11,13 +15,6 @@ constexpr int kCylinders = 80;
 constexpr int kSectorsPerCylinder = kSectorsPerTrack * kHeads;        // 36
 constexpr int kSectorsPerDisk = kSectorsPerCylinder * kCylinders;     // 2880
 constexpr long kBytesPerDisk = long{kSectorsPerDisk} * kBytesPerSector;  // 1,474,560
-
-// Result of SectorToCHS: fields in the order head, cylinder, sector.
-struct CHSAddress {
-    std::int32_t head;
-    std::int32_t cylinder;
-    std::int32_t sector;  // 1 to 18
-};
 
 // Converts a sector number (0 to 2879) to its address.  A negative number
 // gives head, cylinder and sector all 0.

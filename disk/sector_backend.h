@@ -3,12 +3,16 @@
 // files that belong to the target platform.
 #pragma once
 
+#include "disk/disk_format.h"
+
 #include <cstdint>
+#include <string>
 
 struct SectorBackend {
     // Move `count` consecutive sectors of one track in one transfer,
-    // starting at `sector` (1-18; sector + count - 1 <= 18), between the
-    // drive and buffer[0 .. count * 512 - 1].  Return 0 on success and 1 on
+    // starting at `sector` (1 to the geometry's sectors a track, which the
+    // run does not pass), between the drive and buffer[0 .. count * 512 -
+    // 1], at the place DiskGeometryInUse() gives the address.  Return 0 on success and 1 on
     // failure, with the error left for ShowLastError; after a failure it is
     // unknown which of the sectors moved.
     int (*readSectors)(std::uint8_t* buffer, int cylinder, int sector, int head, int count);
@@ -27,7 +31,23 @@ struct SectorBackend {
     // for ShowLastError; nullptr where reads pass no cache anyway (the BIOS
     // services, a drive model).
     int (*readUncached)();
+    // Find the geometry of the disk now in the drive, the way this kind of
+    // drive tells it (a file's size, the driver's detected format, the
+    // device's capacity); where the drive cannot tell a format from its
+    // neighbour, the boot sector settles it (disk/boot_sector.h).  Return
+    // 0 with `geometry` set; on failure 1, with `refusal` saying why when
+    // the drive answered but no usable geometry came of it, else with the
+    // error left for ShowLastError.
+    int (*measure)(DiskGeometry& geometry, std::string& refusal);
 };
+
+// The geometry by which transfers are addressed: the one the last
+// FindDiskFormat found, the standard 1.44 MB one before any.
+const DiskGeometry& DiskGeometryInUse();
+
+// The backend transfers go to now: a replacement if one is in use, else the
+// platform's.
+const SectorBackend& BackendInUse();
 
 // The backend that g_bWin9x selects on this platform.
 const SectorBackend& ActiveBackend();

@@ -1,13 +1,17 @@
 // Single-sector access to the floppy drive.
 //
-// Every call moves exactly one 512-byte sector addressed by cylinder (0-79),
-// sector (1-18) and head (0-1) -- note the argument order.  Underneath, the
+// A job first asks FindDiskFormat for the disk in the drive; from then on
+// every call moves exactly one 512-byte sector addressed by cylinder,
+// sector (from 1) and head within that disk's geometry -- note the argument
+// order.  Underneath, the
 // drive is asked for whole tracks (see disk/track_buffer.h): a read may come
 // from a track read ahead, and a write may wait in the buffer until its
 // track is complete, FlushDrive or ResetDrive; a failure is still reported
 // for the sector that failed.  The layer keeps process-wide state without
 // locks: it must be used from one thread at a time (one job runs at a time).
 #pragma once
+
+#include "disk/disk_format.h"
 
 #include <cstdint>
 #include <string>
@@ -65,6 +69,32 @@ void ResetDrive();
 // that an idle program never keeps a drive locked.
 void ReleaseDrive();
 
+// The disk in the drive, as FindDiskFormat found it.
+struct DiskInDrive {
+    const DiskFormat* format = nullptr;  // set when found
+    // Said when the boot sector describes another geometry than the drive
+    // reports; the drive's is used.  The read job fills it in from the
+    // sector 0 it reads (BootSectorDisagreement), which costs no transfer
+    // of its own; empty when they agree or the disk has no boot sector that
+    // says.
+    std::string bootSectorNote;
+    // Why no format was found: the system's text for a drive that cannot be
+    // reached, or what the drive reported that is no known format.
+    std::string failure;
+};
+
+// Finds the format of the disk now in the drive: a regular file standing in
+// for a drive by its size, a floppy drive by what its driver detected, a
+// USB drive by its capacity; the boot sector decides where the drive cannot
+// tell.  On success the layer addresses
+// sectors by the format's geometry until the next call.  Returns
+// disk.format, nullptr on failure with disk.failure saying why.
+const DiskFormat* FindDiskFormat(DiskInDrive& disk);
+
+// Makes the layer address sectors by `geometry` (writing out what it holds
+// first), as FindDiskFormat does; for tests that move sectors directly.
+void UseDiskGeometry(const DiskGeometry& geometry);
+
 // Decides which backend the layer uses and stores the answer in g_bWin9x.
 void DetectPlatform();
 
@@ -78,7 +108,7 @@ void ShowLastError();
 std::string LastErrorText();
 
 // The drive the layer works on: a device such as /dev/fd0 or \\.\A:, or a
-// regular 1,474,560-byte file that stands in for a drive.  Changing it
+// regular file of one known format's size that stands in for a drive.  Changing it
 // releases an open drive.
 void SetDrivePath(const std::string& path);
 const std::string& DrivePath();

@@ -3,22 +3,17 @@
 #include <cstring>
 
 namespace {
-bool WithinGeometry(int cylinder, int sector, int head)
+std::uint64_t Bit(int sector)
 {
-    return cylinder >= 0 && cylinder < kCylinders && head >= 0 && head < kHeads && sector >= 1 &&
-           sector <= kSectorsPerTrack;
-}
-
-int TrackNumber(int cylinder, int head)
-{
-    return cylinder * kHeads + head;
-}
-
-std::uint32_t Bit(int sector)
-{
-    return 1u << (sector - 1);
+    return std::uint64_t{1} << (sector - 1);
 }
 }  // namespace
+
+bool TrackBuffer::WithinGeometry(int cylinder, int sector, int head) const
+{
+    return cylinder >= 0 && cylinder < m_geometry.Cylinders() && head >= 0 &&
+           head < m_geometry.Heads() && sector >= 1 && sector <= SectorsPerTrack();
+}
 
 int TrackBuffer::Read(const SectorBackend& backend, std::uint8_t* buffer, int cylinder,
                       int sector, int head)
@@ -44,10 +39,10 @@ int TrackBuffer::Read(const SectorBackend& backend, std::uint8_t* buffer, int cy
 int TrackBuffer::ReadAhead(const SectorBackend& backend, int cylinder, int head)
 {
     Drop();
-    if (backend.readSectors(m_data.data(), cylinder, 1, head, kSectorsPerTrack) != 0)
+    if (backend.readSectors(m_data.data(), cylinder, 1, head, SectorsPerTrack()) != 0)
         return 1;
     m_readTrack = TrackNumber(cylinder, head);
-    m_unserved = kWholeTrack;
+    m_unserved = WholeTrack();
     return 0;
 }
 
@@ -67,7 +62,7 @@ int TrackBuffer::Write(const SectorBackend& backend, const std::uint8_t* buffer,
     }
     std::memcpy(Slot(sector - 1), buffer, kBytesPerSector);
     m_pending |= Bit(sector);
-    return m_pending == kWholeTrack ? WritePending(backend) : 0;
+    return m_pending == WholeTrack() ? WritePending(backend) : 0;
 }
 
 // Writes each run of consecutive pending sectors in one transfer, in
@@ -76,13 +71,13 @@ int TrackBuffer::WritePending(const SectorBackend& backend)
 {
     int result = 0;
     int index = 0;
-    while (result == 0 && index < kSectorsPerTrack) {
-        if ((m_pending & (1u << index)) == 0) {
+    while (result == 0 && index < SectorsPerTrack()) {
+        if ((m_pending & Bit(index + 1)) == 0) {
             ++index;
             continue;
         }
         int count = 1;
-        while (index + count < kSectorsPerTrack && (m_pending & (1u << (index + count))) != 0)
+        while (index + count < SectorsPerTrack() && (m_pending & Bit(index + count + 1)) != 0)
             ++count;
         result = WriteRun(backend, index, count);
         index += count;
@@ -97,8 +92,8 @@ int TrackBuffer::WritePending(const SectorBackend& backend)
 // that sector's.
 int TrackBuffer::WriteRun(const SectorBackend& backend, int firstIndex, int count)
 {
-    const int cylinder = m_writeTrack / kHeads;
-    const int head = m_writeTrack % kHeads;
+    const int cylinder = m_writeTrack / m_geometry.Heads();
+    const int head = m_writeTrack % m_geometry.Heads();
     if (backend.writeSectors(Slot(firstIndex), cylinder, firstIndex + 1, head, count) == 0)
         return 0;
     if (count == 1)
@@ -139,6 +134,13 @@ void TrackBuffer::SetEnabled(const SectorBackend& backend, bool on)
     WritePending(backend);
     Drop();
     m_enabled = on;
+}
+
+void TrackBuffer::UseGeometry(const SectorBackend& backend, const DiskGeometry& geometry)
+{
+    WritePending(backend);
+    Drop();
+    m_geometry = geometry;
 }
 
 void TrackBuffer::Drop()

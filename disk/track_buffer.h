@@ -24,11 +24,12 @@
 // Reset and Release drop everything the buffer holds, so a disk changed in
 // between is never served from it.
 //
-// Addresses outside the disk's geometry go to the backend as they are.
-// Not thread-safe, like the sector layer it serves.
+// A track is one head of one cylinder of the geometry in use, up to 36
+// sectors (2.88 MB).  Addresses outside that geometry go to the backend as
+// they are.  Not thread-safe, like the sector layer it serves.
 #pragma once
 
-#include "disk/geometry.h"
+#include "disk/disk_format.h"
 #include "disk/sector_backend.h"
 
 #include <array>
@@ -57,9 +58,18 @@ public:
     // pending sectors and drops the buffer.
     void SetEnabled(const SectorBackend& backend, bool on);
 
+    // Tracks of `geometry` from now on.  Writes out the pending sectors (of
+    // the old geometry) and drops the buffer.
+    void UseGeometry(const SectorBackend& backend, const DiskGeometry& geometry);
+
 private:
-    static constexpr std::uint32_t kWholeTrack = (1u << kSectorsPerTrack) - 1;
     static constexpr int kNoTrack = -1;
+    static constexpr int kBytesPerSector = DiskGeometry::kBytesPerSector;
+
+    std::uint64_t WholeTrack() const { return (std::uint64_t{1} << SectorsPerTrack()) - 1; }
+    int SectorsPerTrack() const { return m_geometry.SectorsPerTrack(); }
+    bool WithinGeometry(int cylinder, int sector, int head) const;
+    int TrackNumber(int cylinder, int head) const { return cylinder * m_geometry.Heads() + head; }
 
     int ReadAhead(const SectorBackend& backend, int cylinder, int head);
     int WritePending(const SectorBackend& backend);
@@ -68,14 +78,15 @@ private:
     std::uint8_t* Slot(int index) { return m_data.data() + index * kBytesPerSector; }
 
     bool m_enabled = true;
-    // Track number (cylinder * 2 + head) whose sectors m_data holds, read
+    DiskGeometry m_geometry = StandardFormat().geometry;
+    // Track number (cylinder * heads + head) whose sectors m_data holds, read
     // from the medium (m_readTrack) or handed over for writing
     // (m_writeTrack); at most one of them is set.
     int m_readTrack = kNoTrack;
     int m_writeTrack = kNoTrack;
-    std::uint32_t m_unserved = 0;  // read-ahead sectors not yet handed out, bit i = sector i + 1
-    std::uint32_t m_pending = 0;   // sectors handed over and not yet written
+    std::uint64_t m_unserved = 0;  // read-ahead sectors not yet handed out, bit i = sector i + 1
+    std::uint64_t m_pending = 0;   // sectors handed over and not yet written
     // A track whose whole-track read failed: its sectors are read singly.
     int m_singleSectorTrack = kNoTrack;
-    std::array<std::uint8_t, kSectorsPerTrack * kBytesPerSector> m_data{};
+    std::array<std::uint8_t, kMostSectorsPerTrack * kBytesPerSector> m_data{};
 };

@@ -1,7 +1,8 @@
-// A 3.5-inch 1.44 MB floppy drive on a virtual clock, for tests and the
-// benchmark.  It holds a disk in memory, serves the sector backend interface
-// and adds up the time a real drive would need for every command, without
-// ever sleeping.  The figures and where they come from are in
+// A floppy drive on a virtual clock, for tests and the benchmark.  It holds
+// a disk of any known format in memory (the disk's size names the format),
+// serves the sector backend interface and adds up the time a real drive
+// would need for every command, at the format's data rate and rotation,
+// without ever sleeping.  The figures and where they come from are in
 // drive_model.cpp.
 //
 // How a command is timed:
@@ -19,6 +20,7 @@
 // motor at speed.
 #pragma once
 
+#include "disk/disk_format.h"
 #include "disk/sector_backend.h"
 
 #include <cstdint>
@@ -26,25 +28,29 @@
 #include <set>
 #include <vector>
 
-// Times are in nanoseconds.
-struct DriveTiming {
+// The drive's mechanics and its link to the host; times are in nanoseconds.
+// The medium's data rate and rotation come from the disk's format.
+struct DriveMechanics {
     std::int64_t commandLatency = 100'000;  // 0.1 ms: a controller on the mainboard
     std::int64_t stepTime = 3'000'000;      // per cylinder the head moves
     std::int64_t settleTime = 15'000'000;   // once per move, before reading or writing
 
-    static DriveTiming BuiltIn();  // 0.1 ms a command
-    static DriveTiming Usb();      // 3 ms a command
-    static DriveTiming WithLatency(std::int64_t commandLatency);
+    static DriveMechanics BuiltIn();  // 0.1 ms a command
+    static DriveMechanics Usb();      // 3 ms a command
+    static DriveMechanics WithLatency(std::int64_t commandLatency);
 };
 
 class DriveModel {
 public:
-    // A drive holding `disk`, which must be 1,474,560 bytes.
-    DriveModel(DriveTiming timing, std::vector<std::uint8_t> disk);
+    // A drive holding `disk`, which must be as long as a known format's
+    // disk (std::invalid_argument otherwise).
+    DriveModel(DriveMechanics mechanics, std::vector<std::uint8_t> disk);
 
-    // A disk change: another disk is in the drive from now on.
+    // A disk change: another disk, of any known format, is in the drive
+    // from now on.
     void InsertDisk(std::vector<std::uint8_t> disk);
     const std::vector<std::uint8_t>& Disk() const { return m_disk; }
+    const DiskFormat& Format() const { return *m_format; }
 
     // From now on a transfer that covers this sector number fails there:
     // the sectors before it move, it and those after it do not.  As with a
@@ -65,12 +71,15 @@ public:
     // per track plus, at each cylinder step, the step, the settle and the
     // wait for sector 1 to come round again.  Nothing that asks this drive
     // for the whole disk through commands can be faster.
-    static double FloorSeconds(const DriveTiming& timing);
+    static double FloorSeconds(const DriveMechanics& mechanics,
+                               const DiskFormat& format = StandardFormat());
 
     // The sector backend operations (see disk/sector_backend.h).
     int ReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count);
     int WriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count);
     void Reset();
+    // The geometry of the disk in the drive, as a drive reports it.
+    DiskGeometry Geometry() const { return m_format->geometry; }
 
 private:
     bool CheckAddress(int cylinder, int sector, int head, int count);
@@ -80,7 +89,8 @@ private:
     int Transfer(int cylinder, int sector, int head, int count, const std::set<int>& failing,
                  const char* verb);
 
-    DriveTiming m_timing;
+    DriveMechanics m_mechanics;
+    const DiskFormat* m_format = nullptr;
     std::vector<std::uint8_t> m_disk;
     std::set<int> m_readFailures;
     std::set<int> m_writeFailures;

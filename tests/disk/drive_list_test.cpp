@@ -76,7 +76,10 @@ TEST_F(DriveListTest, FloppyDrivesAndDisksThatLookLikeOne)
     AddBlock("sdd", "1", "31116288", "08", "06");         // a USB stick
     AddBlock("sde", "0", "2880");                         // fixed, floppy-sized
     AddBlock("sdf", "1", "2880", "", "", false);          // no device node
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"/fd0", "/sdb", "/sdc"}));
+    AddBlock("sdg", "1", "1440");                         // removable, the size of a 720 KB disk
+    AddBlock("sdh", "1", "5760");                         // removable, the size of a 2.88 MB disk
+    AddBlock("sdi", "1", "2000");                         // removable, a size no format has
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/fd0", "/sdb", "/sdc", "/sdg", "/sdh"}));
 }
 
 TEST_F(DriveListTest, DescriptionsSayWhatEachDriveIs)
@@ -84,11 +87,13 @@ TEST_F(DriveListTest, DescriptionsSayWhatEachDriveIs)
     AddBlock("fd0", "1", "2880");
     AddBlock("sdb", "1", "0", "08", "04");
     AddBlock("sdc", "1", "2880", "08", "06");
+    AddBlock("sdd", "1", "2400", "08", "06");
     const std::vector<DriveEntry> drives = ListFloppyDrives(Sys().string(), Dev().string());
-    ASSERT_EQ(drives.size(), 3u);
+    ASSERT_EQ(drives.size(), 4u);
     EXPECT_EQ(drives[0].description, "floppy drive");
     EXPECT_EQ(drives[1].description, "USB floppy drive TEAC FD-05PUB");
     EXPECT_EQ(drives[2].description, "removable 1.44 MB disk TEAC FD-05PUB");
+    EXPECT_EQ(drives[3].description, "removable 1.2 MB disk TEAC FD-05PUB");
 }
 
 TEST_F(DriveListTest, NoSysfsMeansNoDrives)

@@ -94,15 +94,15 @@ protected:
     std::vector<std::uint8_t> SavedImage() const { return ReadWholeFile(drive.PathFor("disk.img")); }
 
     VirtualDrive drive;  // a private directory for the images, and TMPDIR
-    DriveModel model{DriveTiming::BuiltIn(), DiskA()};
+    DriveModel model{DriveMechanics::BuiltIn(), DiskA()};
     InstalledDriveModel installed{model};
 };
 
 class AtLatency : public TrackTransferTest, public testing::WithParamInterface<double> {
 protected:
-    AtLatency() { model = DriveModel(DriveTiming::WithLatency(LatencyNs()), DiskA()); }
+    AtLatency() { model = DriveModel(DriveMechanics::WithLatency(LatencyNs()), DiskA()); }
     static std::int64_t LatencyNs() { return static_cast<std::int64_t>(GetParam() * 1e6); }
-    static double Floor() { return DriveModel::FloorSeconds(DriveTiming::WithLatency(LatencyNs())); }
+    static double Floor() { return DriveModel::FloorSeconds(DriveMechanics::WithLatency(LatencyNs())); }
 };
 
 TEST_P(AtLatency, ReadIsOneTransferPerTrackAndNearTheFloor)
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(BuiltInAndUsb, AtLatency, testing::Values(0.1, 3.0),
 
 TEST_F(TrackTransferTest, SectorTransfersAtUsbLatencyCostATurnEach)
 {
-    model = DriveModel(DriveTiming::Usb(), DiskA());
+    model = DriveModel(DriveMechanics::Usb(), DiskA());
     SectorTransfersOnly sectorsOnly;
     RecordingContext context;
     EXPECT_EQ(Read(context), JobOutcome::Succeeded);
@@ -176,7 +176,7 @@ protected:
 
     Run RunOnce()
     {
-        model = DriveModel(DriveTiming::BuiltIn(), DiskA());
+        model = DriveModel(DriveMechanics::BuiltIn(), DiskA());
         if (GetParam().badSector >= 0) {
             model.FailReadingAt(GetParam().badSector);
             model.FailWritingAt(GetParam().badSector);

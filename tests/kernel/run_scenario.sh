@@ -26,10 +26,26 @@ random_disk() {
     head -c 1474560 /dev/urandom >"$work/$1"
     cp "$work/$1" "$work/$1.orig"
 }
+# formatted_disk NAME BYTES MFORMAT-OPTION...: a disk of BYTES whose boot
+# sector mformat wrote for those options, random sectors after it, and
+# NAME.orig.
+formatted_disk() {
+    name=$1 bytes=$2
+    shift 2
+    rm -f "$work/$name.boot"
+    mformat -C -i "$work/$name.boot" "$@" :: || return 1
+    { head -c 512 "$work/$name.boot"; head -c $((bytes - 512)) /dev/urandom; } >"$work/$name"
+    rm -f "$work/$name.boot"
+    cp "$work/$name" "$work/$name.orig"
+}
 # to_guest FILE: the guest finds a copy of the host's file as /data/FILE.
 to_guest() { cp "$work/$1" "$work/guest/data/$1"; }
 floppy_drive() { drives="$drives -drive if=floppy,index=0,format=raw,file=$work/$1"; }
 protected_floppy_drive() { floppy_drive "$1"; drives="$drives,readonly=on"; }
+# floppy_drive_type 144|288: the kind of drive (QEMU's floppy controller
+# tells the guest through the CMOS, and takes the medium's format from the
+# image's size).
+floppy_drive_type() { drives="$drives -global isa-fdc.fdtypeA=$1"; }
 # A drive without a disk; without the fallback QEMU would make it a 2.88 MB drive.
 empty_floppy_drive() { drives="$drives -drive if=floppy,index=0 -global isa-fdc.fallback=144"; }
 # usb_drive FILE [RULES]: a USB stick holding FILE; RULES is a blkdebug

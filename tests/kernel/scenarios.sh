@@ -27,6 +27,49 @@ check_floppy_read_write() {
     expect_same disk.img source.img
 }
 
+# Disks of other formats through the floppy driver, each read whole and
+# written back whole: a 720 KB disk in a 1.44 MB drive (the driver detects
+# it), a DMF disk (the driver takes it for 1.44 MB; its boot sector says 21
+# sectors a track) and a 2.88 MB disk in a 2.88 MB drive.  Each image is
+# refused on a disk of another format.
+other_format_setup() {  # other_format_setup BYTES DRIVE-TYPE MFORMAT-OPTION...
+    bytes=$1 type=$2
+    shift 2
+    formatted_disk disk.img "$bytes" "$@" && formatted_disk source.img "$bytes" "$@" &&
+        to_guest source.img && random_disk standard.img && to_guest standard.img
+    floppy_drive disk.img
+    floppy_drive_type "$type"
+}
+other_format_guest() {
+    load_floppy
+    run read mirvel-cli read /tmp/disk.img
+    digest read /tmp/disk.img
+    run wrong mirvel-cli write /data/standard.img
+    run write mirvel-cli write /data/source.img
+}
+other_format_check() {  # other_format_check DESCRIPTION
+    expect_exit read 0
+    expect_err read "Image creation successful."
+    expect_err read "$1"
+    expect_no_err read "boot sector"
+    expect_file read disk.img.orig
+    expect_exit wrong 1
+    expect_err wrong "1.44 MB, 3.5-inch high density"
+    expect_err wrong "formatting a disk is not Mirvel's job"
+    expect_exit write 0
+    expect_err write "Image Writting Completed"
+    expect_same disk.img source.img
+}
+setup_floppy_720k_disk() { other_format_setup 737280 144 -f 720; }
+guest_floppy_720k_disk() { other_format_guest; }
+check_floppy_720k_disk() { other_format_check "720 KB, 3.5-inch double density"; }
+setup_floppy_dmf_disk() { other_format_setup 1720320 144 -t 80 -h 2 -s 21; }
+guest_floppy_dmf_disk() { other_format_guest; }
+check_floppy_dmf_disk() { other_format_check "DMF 1.68 MB, 3.5-inch high density"; }
+setup_floppy_2880k_disk() { other_format_setup 2949120 288 -f 2880; }
+guest_floppy_2880k_disk() { other_format_guest; }
+check_floppy_2880k_disk() { other_format_check "2.88 MB, 3.5-inch extra density"; }
+
 # A write-protected disk can be read; a write is refused before it starts.
 setup_floppy_write_protected() {
     random_disk disk.img && random_disk source.img && to_guest source.img

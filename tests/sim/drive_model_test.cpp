@@ -26,15 +26,15 @@ std::vector<std::uint8_t> Numbered()
 TEST(DriveModel, NextSectorIsCaughtWithinGap3OrCostsATurn)
 {
     struct Row {
-        DriveTiming timing;
+        DriveMechanics timing;
         double afterFirst;   // the end of sector 1's data field
         double afterSecond;  // the end of sector 2's, asked for right after
     };
     const Row rows[] = {
         // 0.1 ms: sector 1 is ahead; sector 2 is asked for inside gap 3.
-        {DriveTiming::BuiltIn(), (2.336 + 9.184) * kMs, (12.864 + 9.184) * kMs},
+        {DriveMechanics::BuiltIn(), (2.336 + 9.184) * kMs, (12.864 + 9.184) * kMs},
         // 3 ms: both have begun to pass; each waits for the next turn.
-        {DriveTiming::Usb(), (202.336 + 9.184) * kMs, (412.864 + 9.184) * kMs},
+        {DriveMechanics::Usb(), (202.336 + 9.184) * kMs, (412.864 + 9.184) * kMs},
     };
     for (const Row& row : rows) {
         DriveModel model(row.timing, Numbered());
@@ -49,7 +49,7 @@ TEST(DriveModel, NextSectorIsCaughtWithinGap3OrCostsATurn)
 
 TEST(DriveModel, WholeTrackIsOneWaitAndEighteenSectorTimes)
 {
-    DriveModel model(DriveTiming::BuiltIn(), Numbered());
+    DriveModel model(DriveMechanics::BuiltIn(), Numbered());
     std::vector<std::uint8_t> track(kSectorsPerTrack * kBytesPerSector);
     ASSERT_EQ(model.ReadSectors(track.data(), 1, 1, 1, kSectorsPerTrack), 0);
     // 0.1 ms command, 18 ms to step and settle, then sector 1 comes round
@@ -61,7 +61,7 @@ TEST(DriveModel, WholeTrackIsOneWaitAndEighteenSectorTimes)
 
 TEST(DriveModel, SeekCostsStepsAndSettleOnce)
 {
-    DriveModel model(DriveTiming::BuiltIn(), Numbered());
+    DriveModel model(DriveMechanics::BuiltIn(), Numbered());
     std::uint8_t sector[kBytesPerSector];
     // At 0.1 + 5 * 3 + 15 = 30.1 ms sector 4 (33.92 ms) has not begun.
     ASSERT_EQ(model.ReadSectors(sector, 5, 4, 0, 1), 0);
@@ -73,14 +73,14 @@ TEST(DriveModel, FloorIsThreeTurnsPerCylinder)
     // Each cylinder: two tracks of one turn each, and a step that misses
     // sector 1; the last track ends at its data field.
     const double expected = (79 * 600 + 2.336 + 200 + 17 * 10.528 + 9.184) * kMs;
-    EXPECT_NEAR(DriveModel::FloorSeconds(DriveTiming::BuiltIn()), expected, 1e-9);
-    EXPECT_NEAR(DriveModel::FloorSeconds(DriveTiming::Usb()), expected, 1e-9)
+    EXPECT_NEAR(DriveModel::FloorSeconds(DriveMechanics::BuiltIn()), expected, 1e-9);
+    EXPECT_NEAR(DriveModel::FloorSeconds(DriveMechanics::Usb()), expected, 1e-9)
         << "the floor has no command latency in it";
 }
 
 TEST(DriveModel, TrackWriteStopsAtTheFailingSectorWithoutNamingIt)
 {
-    DriveModel model(DriveTiming::BuiltIn(), Numbered());
+    DriveModel model(DriveMechanics::BuiltIn(), Numbered());
     model.FailWritingAt(SectorNumber(2, 0, 6));
     const std::vector<std::uint8_t> data(kSectorsPerTrack * kBytesPerSector, 0xC3);
     EXPECT_EQ(model.WriteSectors(data.data(), 2, 1, 0, kSectorsPerTrack), 1);
@@ -92,7 +92,7 @@ TEST(DriveModel, TrackWriteStopsAtTheFailingSectorWithoutNamingIt)
 
 TEST(DriveModel, FailedReadLeavesASingleSectorBufferAlone)
 {
-    DriveModel model(DriveTiming::BuiltIn(), Numbered());
+    DriveModel model(DriveMechanics::BuiltIn(), Numbered());
     model.FailReadingAt(0);
     std::vector<std::uint8_t> sector(kBytesPerSector, 0x5A);
     EXPECT_EQ(model.ReadSectors(sector.data(), 0, 1, 0, 1), 1);
@@ -104,7 +104,7 @@ TEST(DriveModel, FailedReadLeavesASingleSectorBufferAlone)
 
 TEST(DriveModel, TransferAcrossTheEndOfATrackIsRefused)
 {
-    DriveModel model(DriveTiming::BuiltIn(), Numbered());
+    DriveModel model(DriveMechanics::BuiltIn(), Numbered());
     std::vector<std::uint8_t> buffer(2 * kBytesPerSector);
     EXPECT_EQ(model.ReadSectors(buffer.data(), 0, 18, 0, 2), 1);
     EXPECT_EQ(model.ReadSectors(buffer.data(), 80, 1, 0, 1), 1);

@@ -1,0 +1,26 @@
+#include "disk/disk_format.h"
+#include "disk/sector_backend.h"
+#include "disk/sector_layer.h"
+
+
+const DiskFormat* FindDiskFormat(DiskInDrive& disk)
+{
+    disk = DiskInDrive{};
+    UseDiskGeometry(StandardFormat().geometry);  // writes out and drops what the layer holds
+    DiskGeometry geometry = StandardFormat().geometry;
+    std::string refusal;
+    if (BackendInUse().measure(geometry, refusal) != 0) {
+        disk.failure = refusal.empty() ? LastErrorText() : refusal;
+        return nullptr;
+    }
+    const DiskFormat* format = FormatOfGeometry(geometry);
+    if (format == nullptr) {
+        disk.failure = "The disk in the drive " + DrivePath() + " has " + GeometryText(geometry) +
+                       ", which is none of the formats Mirvel reads and writes (" +
+                       KnownFormatNames() + ").";
+        return nullptr;
+    }
+    UseDiskGeometry(geometry);
+    disk.format = format;
+    return format;
+}
