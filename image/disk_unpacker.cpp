@@ -1,6 +1,6 @@
 #include "image/disk_unpacker.h"
 
-#include "disk/geometry.h"
+#include "disk/disk_format.h"
 #include "image/file_decompressor.h"
 
 #include <bzlib.h>
@@ -22,6 +22,11 @@ UnpackStatus StatusOfCode(int code)
 }
 }  // namespace
 
+long long UnpackLimit()
+{
+    return LargestFormat().geometry.TotalBytes() + DiskGeometry::kBytesPerSector;
+}
+
 UnpackStatus UnpackDisk(const std::string& path, std::int32_t streamOffset, std::FILE* target,
                         std::string& reason)
 {
@@ -31,7 +36,7 @@ UnpackStatus UnpackDisk(const std::string& path, std::int32_t streamOffset, std:
         reason = path + ": " + std::strerror(errno != 0 ? errno : EIO);
         return UnpackStatus::ImageUnreadable;
     }
-    decompressor.SetOutputLimit(kBytesPerDisk);
+    decompressor.SetOutputLimit(UnpackLimit());
     int code;
     try {
         decompressor.SetRange(streamOffset, 0);

@@ -7,9 +7,14 @@
 #include <cstdio>
 #include <string>
 
+// The most an unpacking writes: the largest disk (2.88 MB) and one sector
+// more, so that an image longer than any disk still unpacks to a size no
+// format has and is told apart from a 2.88 MB disk.
+long long UnpackLimit();
+
 enum class UnpackStatus {
     Unpacked,           // the whole content was written
-    UnpackedFirstDisk,  // the content is longer than a disk: its first disk was written
+    UnpackedFirstDisk,  // the content is longer than UnpackLimit(): that much was written
     Corrupt,            // the stream is damaged, cut short or not bzip2
     ImageUnreadable,    // reading the image file failed
     TargetUnwritable,   // writing the unpacked disk failed (a full directory, say)
@@ -17,7 +22,7 @@ enum class UnpackStatus {
 
 // Unpacks the bzip2 stream that starts at streamOffset in the file at path
 // onto the open stream `target`, which stays open and belongs to the caller.
-// Never writes more than one disk (1,474,560 bytes), however much the stream
+// Never writes more than UnpackLimit() bytes, however much the stream
 // holds.  On ImageUnreadable, reason holds the system's text naming the
 // image; on TargetUnwritable, the system's text alone.
 UnpackStatus UnpackDisk(const std::string& path, std::int32_t streamOffset, std::FILE* target,

@@ -1,6 +1,6 @@
 #include "image/image_check.h"
 
-#include "disk/geometry.h"
+#include "disk/disk_format.h"
 #include "image/embedded_image.h"
 
 #include <cerrno>
@@ -31,6 +31,11 @@ bool EndsInTrailer(std::FILE* file, long length)
            std::fread(last, 1, kTrailerSize, file) == kTrailerSize &&
            std::memcmp(last, kTrailer, kTrailerSize) == 0;
 }
+
+long long SmallestDiskBytes()
+{
+    return KnownFormats().front().geometry.TotalBytes();
+}
 }  // namespace
 
 ImageCheck CheckImageContent(const std::string& path, std::string& reason)
@@ -60,7 +65,7 @@ ImageCheck CheckImageContent(const std::string& path, std::string& reason)
     } else if (plainBzip2)
         check.kind = ImageKind::PlainBzip2;
     else
-        check.kind = length >= kBytesPerDisk ? ImageKind::Raw : ImageKind::TooShort;
+        check.kind = length >= SmallestDiskBytes() ? ImageKind::Raw : ImageKind::TooShort;
     return check;
 }
 

@@ -11,8 +11,8 @@ enum class ImageKind {
     Compressed,      // ends in "CIM": a bzip2 stream, then the trailer
     SelfExtracting,  // a self-extracting program: a compressed image inside
     PlainBzip2,      // a bzip2 stream without the trailer (bzip2 -9 made it)
-    Raw,             // none of these, and at least a disk long
-    TooShort,        // none of these, and shorter than a disk
+    Raw,             // none of these, and at least as long as the smallest disk (160 KB)
+    TooShort,        // none of these, and shorter than any disk
 };
 
 struct ImageCheck {

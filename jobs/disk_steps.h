@@ -1,21 +1,29 @@
 // The per-sector and per-track steps that the read and write jobs share.
 #pragma once
 
+#include "disk/disk_format.h"
+#include "disk/sector_layer.h"
 #include "jobs/job_context.h"
 
 #include <cstdint>
 #include <string>
 
-// Reads or writes sector number n (0 to 2879) through the sector layer.
-// Returns false on failure, with the error left for ShowLastError.  On the
-// Windows 9x backend the drive is reset after the last sector of every
-// track that moved.
-bool ReadDiskSector(std::uint8_t* buffer, int n);
-bool WriteDiskSector(const std::uint8_t* buffer, int n);
+// Reads or writes sector number n of a disk of that geometry through the
+// sector layer.  Returns false on failure, with the error left for
+// ShowLastError.  On the Windows 9x backend the drive is reset after the
+// last sector of every track that moved.
+bool ReadDiskSector(const DiskGeometry& geometry, std::uint8_t* buffer, int n);
+bool WriteDiskSector(const DiskGeometry& geometry, const std::uint8_t* buffer, int n);
 
 // "sector N (cylinder C, head H, sector S)", as messages name a sector.
-std::string SectorText(int n);
+std::string SectorText(const DiskGeometry& geometry, int n);
 
 // Shows the progress after a track: the status text, the progress position
-// and the title's percentage, in that order.
-void ReportTrackDone(CJobContext& context, const std::string& status, int sectorsDone);
+// and the title's percentage of the disk's totalSectors, in that order.
+void ReportTrackDone(CJobContext& context, const std::string& status, int sectorsDone,
+                     int totalSectors);
+
+// "720 KB, 3.5-inch double density (1440 sectors)." and, on a line of its
+// own, what the boot sector said against the drive: how a job's closing
+// message names the disk.
+std::string DiskInDriveText(const DiskInDrive& disk);

@@ -1,6 +1,6 @@
-// The hashes of the disk an image carries: a raw image's first 2880
-// sectors, or the disk unpacked from a compressed or self-extracting image,
-// never the container's own bytes.
+// The hashes of the disk an image carries: a raw image of a known format
+// whole (else its first 2880 sectors), or the disk unpacked from a
+// compressed or self-extracting image, never the container's own bytes.
 #pragma once
 
 #include "image/disk_hashes.h"

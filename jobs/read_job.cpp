@@ -1,6 +1,7 @@
 #include "jobs/read_job.h"
 
-#include "disk/geometry.h"
+#include "disk/boot_sector.h"
+#include "disk/disk_format.h"
 #include "disk/ownerless_message.h"
 #include "disk/sector_layer.h"
 #include "image/disk_hashes.h"
@@ -22,10 +23,7 @@
 #include <string>
 
 namespace {
-std::string SectorsOfDisk(int count)
-{
-    return std::to_string(count) + " of " + std::to_string(kSectorsPerDisk) + " sectors";
-}
+constexpr int kBytesPerSector = DiskGeometry::kBytesPerSector;
 
 struct StreamCloser {
     void operator()(std::FILE* stream) const { std::fclose(stream); }
@@ -57,22 +55,29 @@ public:
             m_context.ShowMessage("Unable to create file.\n" + reason + ".", "File Error");
             return NormalEnding(JobOutcome::Failed);
         }
-        m_context.SetProgressRange(0, kSectorsPerDisk);
         m_context.SetStatus("Reseting Drive.");
         ResetDrive();
-        for (int n = 0; n < kSectorsPerDisk; ++n) {
+        // The disk in the drive decides how many sectors make the image.
+        if (FindDiskFormat(m_disk) == nullptr)
+            return NoDiskFormatEnding();
+        const int total = Geometry().TotalSectors();
+        m_context.SetProgressRange(0, total);
+        for (int n = 0; n < total; ++n) {
             if (m_context.m_bRunning == 0)
                 return CancelEnding();
-            if (!ReadDiskSector(m_sector, n))
+            if (!ReadDiskSector(Geometry(), m_sector, n))
                 return FailureEnding();
+            if (n == 0)
+                m_disk.bootSectorNote = BootSectorDisagreement(Geometry(), m_sector);
             if (!AppendSector())
                 return WriteFailureEnding();
             m_read.Add(m_sector, kBytesPerSector);
             ++m_sectorsDone;
-            if (m_sectorsDone % kSectorsPerTrack == 0) {
+            if (m_sectorsDone % Geometry().SectorsPerTrack() == 0) {
                 if (m_context.m_bRunning == 0)
                     return CancelEnding();
-                ReportTrackDone(m_context, ReadingStatusText(m_sectorsDone), m_sectorsDone);
+                ReportTrackDone(m_context, ReadingStatusText(m_sectorsDone, total), m_sectorsDone,
+                                total);
             }
         }
         if (!FinishTarget(reason))
@@ -81,11 +86,31 @@ public:
         m_context.ShowReady();
         if (!imageMade)
             return NormalEnding(JobOutcome::Failed);
-        m_context.ShowCompletion("Image creation successful.", "Done", m_read.Finish().sha256);
+        m_context.ShowCompletion("Image creation successful.\n" + DiskInDriveText(m_disk), "Done",
+                                 m_read.Finish().sha256);
         return NormalEnding(JobOutcome::Succeeded);
     }
 
 private:
+    const DiskGeometry& Geometry() const { return m_disk.format->geometry; }
+
+    std::string SectorsOfDisk(int count) const
+    {
+        return std::to_string(count) + " of " + std::to_string(Geometry().TotalSectors()) +
+               " sectors";
+    }
+
+    // The drive could not be reached, or holds a disk of no known format:
+    // nothing was read, and nothing of the user's changes.
+    JobOutcome NoDiskFormatEnding()
+    {
+        DiscardTarget();
+        ShowOwnerlessMessage(m_disk.failure + "\nNothing was read: " + SavePath() +
+                                 " is left as it was.",
+                             kSystemErrorCaption);
+        return NormalEnding(JobOutcome::Failed);
+    }
+
     bool Compressed() const { return m_context.m_bCompressed != 0; }
     const std::string& SavePath() const { return m_context.m_strSavePath; }
 
@@ -158,7 +183,7 @@ private:
         const std::string kept = KeepSectorsRead();
         const std::string text =
             (systemText.empty() ? "" : systemText + "\n") + "Reading stopped at " +
-            SectorText(m_sectorsDone) + ". " + kept;
+            SectorText(Geometry(), m_sectorsDone) + ". " + kept;
         ShowOwnerlessMessage(text, kSystemErrorCaption);
         return NormalEnding(JobOutcome::Failed);
     }
@@ -254,6 +279,7 @@ private:
     OwnedStream m_openRaw;          // the raw image's stream while it is open
     std::FILE* m_target = nullptr;  // where sectors are appended: m_openRaw's or m_output's
     std::string m_targetName;       // how messages name it
+    DiskInDrive m_disk;             // the disk being read, found once when the job starts
     std::uint8_t m_sector[kBytesPerSector] = {};
     int m_sectorsDone = 0;
     int m_writeError = 0;

@@ -1,6 +1,5 @@
 #include "jobs/verify_step.h"
 
-#include "disk/geometry.h"
 #include "disk/sector_layer.h"
 #include "image/disk_hashes.h"
 #include "jobs/disk_steps.h"
@@ -11,6 +10,8 @@
 #include <cstring>
 
 namespace {
+constexpr int kBytesPerSector = DiskGeometry::kBytesPerSector;
+
 // Returns false with report.failure set when the image stops delivering.
 bool ReadImageSector(std::FILE* image, std::uint8_t* sector, VerifyReport& report)
 {
@@ -37,10 +38,13 @@ VerifyReport Failed(VerifyReport report, const std::string& failure)
 }
 }  // namespace
 
-VerifyReport VerifyDisk(CJobContext& context, std::FILE* image)
+VerifyReport VerifyDisk(CJobContext& context, const DiskGeometry& geometry, std::FILE* image)
 {
     VerifyReport report;
-    context.SetStatus(VerifyingStatusText(0));
+    report.geometry = geometry;
+    const int total = geometry.TotalSectors();
+    const int perTrack = geometry.SectorsPerTrack();
+    context.SetStatus(VerifyingStatusText(0, total));
     if (ReadFromMedium() != 0)
         return Failed(report, LastErrorText());
     if (std::fseek(image, 0, SEEK_SET) != 0)
@@ -49,14 +53,14 @@ VerifyReport VerifyDisk(CJobContext& context, std::FILE* image)
     DiskHasher hasher;
     std::uint8_t expected[kBytesPerSector];
     std::uint8_t found[kBytesPerSector];
-    for (int n = 0; n < kSectorsPerDisk; ++n) {
-        if (n % kSectorsPerTrack == 0 && context.m_bRunning == 0) {
+    for (int n = 0; n < total; ++n) {
+        if (n % perTrack == 0 && context.m_bRunning == 0) {
             report.result = VerifyResult::Cancelled;
             return report;
         }
         if (!ReadImageSector(image, expected, report))
             return Failed(report, report.failure);
-        if (!ReadDiskSector(found, n)) {
+        if (!ReadDiskSector(geometry, found, n)) {
             ++report.unreadable;
             CountDifference(report, n);
         } else {
@@ -64,8 +68,8 @@ VerifyReport VerifyDisk(CJobContext& context, std::FILE* image)
             if (std::memcmp(found, expected, kBytesPerSector) != 0)
                 CountDifference(report, n);
         }
-        if ((n + 1) % kSectorsPerTrack == 0)
-            ReportTrackDone(context, VerifyingStatusText(n + 1), n + 1);
+        if ((n + 1) % perTrack == 0)
+            ReportTrackDone(context, VerifyingStatusText(n + 1, total), n + 1, total);
     }
     report.result = report.different == 0 ? VerifyResult::Same : VerifyResult::Differs;
     if (report.result == VerifyResult::Same)
@@ -75,13 +79,14 @@ VerifyReport VerifyDisk(CJobContext& context, std::FILE* image)
 
 std::string VerifyDifferenceText(const VerifyReport& report)
 {
-    const std::string first = SectorText(report.firstDifferent);
+    const std::string first = SectorText(report.geometry, report.firstDifferent);
+    const std::string total = std::to_string(report.geometry.TotalSectors());
     std::string text = "The disk does not hold the image: ";
     if (report.different == 1)
-        text += "1 of " + std::to_string(kSectorsPerDisk) + " sectors differs from it, " + first +
+        text += "1 of " + total + " sectors differs from it, " + first +
                 ".";
     else
-        text += std::to_string(report.different) + " of " + std::to_string(kSectorsPerDisk) +
+        text += std::to_string(report.different) + " of " + total +
                 " sectors differ from it, the first at " + first + ".";
     if (report.unreadable == report.different)
         text += report.unreadable == 1 ? " It could not be read back." : " None of them could be read back.";

@@ -4,6 +4,7 @@
 // a write is complete only when what the disk gives back is the image.
 #pragma once
 
+#include "disk/disk_format.h"
 #include "jobs/job_context.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@ enum class VerifyResult {
 
 struct VerifyReport {
     VerifyResult result = VerifyResult::Failed;
+    DiskGeometry geometry = StandardFormat().geometry;  // of the disk read back
     int firstDifferent = -1;  // sector number of the first sector that differs
     int different = 0;        // sectors that differ, unreadable ones included
     int unreadable = 0;       // sectors that could not be read back
@@ -25,12 +27,13 @@ struct VerifyReport {
     std::string failure;      // why, when Failed
 };
 
-// Reads sectors 0 to 2879 back after ReadFromMedium and compares each with
+// Reads every sector of a disk of that geometry back after ReadFromMedium
+// and compares each with
 // the same sector of `image`, which is read again from its start.  Shows
 // "Verifying Floppy [...]", the progress position and the title after every
 // track, and tests m_bRunning before every track.  A sector that cannot be
 // read back counts as differing; reading goes on with the next one.
-VerifyReport VerifyDisk(CJobContext& context, std::FILE* image);
+VerifyReport VerifyDisk(CJobContext& context, const DiskGeometry& geometry, std::FILE* image);
 
 // What a person is told when the disk does not hold the image: the first
 // differing sector by number and address, and how many differ.

@@ -1,6 +1,7 @@
 #include "jobs/write_job.h"
 
-#include "disk/geometry.h"
+#include "disk/disk_format.h"
+#include "disk/ownerless_message.h"
 #include "disk/sector_layer.h"
 #include "image/disk_hashes.h"
 #include "jobs/control_ids.h"
@@ -19,6 +20,29 @@
 
 namespace {
 constexpr const char* kVerifyFailedCaption = "Verify Failed";
+constexpr int kBytesPerSector = DiskGeometry::kBytesPerSector;
+constexpr const char* kInvalidImageText = "Invalid Image File Please Make sure file is valid!!!";
+constexpr const char* kTooShortCaption = "Invalide Image";
+constexpr const char* kCannotOpenCaption = "Unable to open";
+constexpr const char* kWrongFormatCaption = "Wrong Disk Format";
+
+std::string SizeText(const DiskGeometry& geometry)
+{
+    return std::to_string(geometry.TotalSectors()) + " sectors (" +
+           ByteCountText(geometry.TotalBytes()) + ")";
+}
+
+// An image of one format and a disk of another: Mirvel writes sectors, it
+// does not lay out tracks, so the disk cannot become the image's format.
+std::string WrongFormatText(const DiskFormat& image, const DiskFormat& disk)
+{
+    return "The image is a disk of " + std::string(image.description) +
+           ", but the disk in the drive is " + disk.description +
+           ".\nMirvel writes an image only onto a disk of the same format, and formatting a disk "
+           "is not Mirvel's job: format the disk as " + image.name +
+           " with a formatting tool (such as mformat, or format on Windows), or use a disk of "
+           "that format.\nNothing was written to the disk.";
+}
 
 class WriteJob {
 public:
@@ -38,27 +62,29 @@ public:
             m_context.ShowMessage(kInvalidImageText, kCannotOpenCaption);
             return Ending(JobOutcome::Failed);
         }
-        // An image shorter than a disk (an unpacked stream can be) would
-        // leave sectors without content; it is refused before the first one.
-        if (!ImageFillsADisk()) {
-            m_context.ShowMessage(kInvalidImageText, kTooShortCaption);
+        // The disk in the drive decides how many sectors are written, and
+        // whether the image fits it; both before the first sector.
+        if (FindDiskFormat(m_disk) == nullptr)
+            return NoDiskFormatEnding();
+        if (!ImageFitsTheDisk())
             return Ending(JobOutcome::Failed);
-        }
         DetectPlatform();
-        m_context.SetProgressRange(0, kSectorsPerDisk);
-        for (int n = 0; n < kSectorsPerDisk; ++n) {
+        const int total = Geometry().TotalSectors();
+        m_context.SetProgressRange(0, total);
+        for (int n = 0; n < total; ++n) {
             if (!ReadImageSector())
                 return ImageReadFailureEnding();
             if (m_context.m_bRunning == 0)
                 return CancelEnding();
-            if (!WriteDiskSector(m_sector, n))
+            if (!WriteDiskSector(Geometry(), m_sector, n))
                 return FailureEnding();
             m_written.Add(m_sector, kBytesPerSector);
             ++m_sectorsDone;
-            if (m_sectorsDone % kSectorsPerTrack == 0) {
+            if (m_sectorsDone % Geometry().SectorsPerTrack() == 0) {
                 if (m_context.m_bRunning == 0)
                     return CancelEnding();
-                ReportTrackDone(m_context, WritingStatusText(m_sectorsDone), m_sectorsDone);
+                ReportTrackDone(m_context, WritingStatusText(m_sectorsDone, total), m_sectorsDone,
+                                total);
             }
         }
         // Buffered sectors must be on the medium before the write is called
@@ -67,7 +93,7 @@ public:
             return FailureEnding();
         std::string sha256 = m_written.Finish().sha256;
         if (m_context.m_bVerify != 0) {
-            const VerifyReport report = VerifyDisk(m_context, m_image);
+            const VerifyReport report = VerifyDisk(m_context, Geometry(), m_image);
             if (report.result != VerifyResult::Same)
                 return VerifyEnding(report);
             sha256 = report.sha256;
@@ -85,13 +111,54 @@ private:
         return m_image != nullptr;
     }
 
-    bool ImageFillsADisk()
+    const DiskGeometry& Geometry() const { return m_disk.format->geometry; }
+
+    long long ImageLength()
     {
         if (std::fseek(m_image, 0, SEEK_END) != 0)
-            return false;
+            return -1;
         const long length = std::ftell(m_image);
         std::rewind(m_image);
-        return length >= kBytesPerDisk;
+        return length;
+    }
+
+    // An image of a known format's size is a disk of that format, and only
+    // a disk of the same format takes it.  Any other image is measured
+    // against the disk: a shorter one would leave sectors without content
+    // and is refused; of a longer one the disk's worth is written, with a
+    // warning.  Shows why when it returns false.
+    bool ImageFitsTheDisk()
+    {
+        const long long length = ImageLength();
+        if (length < 0) {
+            m_context.ShowMessage(kInvalidImageText, kCannotOpenCaption);
+            return false;
+        }
+        const DiskFormat* imageFormat = FormatOfSize(length);
+        if (imageFormat != nullptr && imageFormat != m_disk.format) {
+            m_context.ShowMessage(WrongFormatText(*imageFormat, *m_disk.format),
+                                  kWrongFormatCaption);
+            return false;
+        }
+        if (imageFormat == nullptr && length < Geometry().TotalBytes()) {
+            m_context.ShowMessage(std::string(kInvalidImageText) + "\nThe image holds " +
+                                      ByteCountText(length) + ", less than the disk in the drive (" +
+                                      m_disk.format->description + ") takes: " +
+                                      SizeText(Geometry()) + ".",
+                                  kTooShortCaption);
+            return false;
+        }
+        if (imageFormat == nullptr)
+            m_context.ShowMessage(LongerThanADiskText(Geometry()), kWarningCaption);
+        return true;
+    }
+
+    // The drive could not be reached, or holds a disk of no known format.
+    JobOutcome NoDiskFormatEnding()
+    {
+        ShowOwnerlessMessage(m_disk.failure + "\nNothing was written to the disk.",
+                             kSystemErrorCaption);
+        return Ending(JobOutcome::Failed);
     }
 
     bool ReadImageSector()
@@ -142,7 +209,7 @@ private:
         m_context.ShowMessage("Unable to read the image file " + m_path + ": " +
                                   std::strerror(m_readError) + ".\nThe disk holds the first " +
                                   std::to_string(m_sectorsDone) + " of " +
-                                  std::to_string(kSectorsPerDisk) + " sectors only.",
+                                  std::to_string(Geometry().TotalSectors()) + " sectors only.",
                               "File Error");
         return Ending(JobOutcome::Failed);
     }
@@ -181,6 +248,7 @@ private:
     std::string m_path;
     std::string m_failure;  // the reason PrepareImageForWrite gives
     int m_preparation = kImageUnpackFailed;
+    DiskInDrive m_disk;  // the disk being written, found once before the first sector
     std::FILE* m_image = nullptr;
     std::uint8_t m_sector[kBytesPerSector] = {};
     int m_sectorsDone = 0;

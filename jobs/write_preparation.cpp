@@ -39,9 +39,7 @@ int Unpack(CJobContext& context, std::string& path, const ImageCheck& check,
         failure = "the temporary directory " + workDir.Path() +
                   " cannot take the unpacked disk: " + reason;
         return kImageNoWorkSpace;
-    case UnpackStatus::UnpackedFirstDisk:
-        context.ShowMessage(kLongerThanADiskText, kWarningCaption);
-        break;
+    case UnpackStatus::UnpackedFirstDisk:  // the write job measures it against the disk
     case UnpackStatus::Unpacked:
         break;
     }
@@ -50,6 +48,19 @@ int Unpack(CJobContext& context, std::string& path, const ImageCheck& check,
     return kImageUnpacked;
 }
 }  // namespace
+
+std::string LongerThanADiskText(const DiskGeometry& disk)
+{
+    return "The image holds more than one disk: only its first " +
+           std::to_string(disk.TotalSectors()) + " sectors (" + ByteCountText(disk.TotalBytes()) +
+           ") are used.";
+}
+
+std::string LongerThanAnyDiskText()
+{
+    return "The image holds more than any disk: only its first " + ByteCountText(UnpackLimit()) +
+           " are unpacked.";
+}
 
 int PrepareImageForWrite(CJobContext& context, std::string& path, CJobTempDir& workDir,
                          std::string& failure)

@@ -4,6 +4,7 @@
 // user sees meanwhile.
 #pragma once
 
+#include "disk/disk_format.h"
 #include "image/temp_image.h"
 #include "jobs/job_context.h"
 
@@ -14,20 +15,24 @@ enum ImageCheckResult : int {
     kImageUnpackFailed = 0,  // packed, but the stream cannot be unpacked
     kImageUnpacked = 1,      // packed, unpacked into the job's temporary raw image
     kImageCannotOpen = 2,    // the file cannot be opened or read
-    kImageTooShort = 3,      // not packed and shorter than a disk
-    kImageRaw = 4,           // not packed and at least as long as a disk
+    kImageTooShort = 3,      // not packed and shorter than any disk
+    kImageRaw = 4,           // not packed and at least as long as the smallest disk
     kImageNoWorkSpace = 5,   // packed, but the temporary directory cannot take the disk
 };
 
-// The warning shown when an image holds more than a disk.
-inline constexpr const char* kLongerThanADiskText =
-    "The image holds more than one disk: only its first 2880 sectors (1,474,560 bytes) are used.";
+// The warning shown when an image is longer than the disk it is written to
+// and of no known format's size: "The image holds more than one disk: only
+// its first 2880 sectors (1,474,560 bytes) are used."
+std::string LongerThanADiskText(const DiskGeometry& disk);
+// The warning shown when an image unpacked to a file held more than
+// UnpackLimit() bytes (image/disk_unpacker.h).
+std::string LongerThanAnyDiskText();
 inline constexpr const char* kWarningCaption = "Warning";
 
 // Checks the image at `path` before a write and unpacks a packed one into
 // the job's directory, replacing `path` by the unpacked image's path on
-// kImageUnpacked.  At most one disk is unpacked; a longer image gets a
-// "Warning" message and its first disk.  On kImageNoWorkSpace and
+// kImageUnpacked.  At most UnpackLimit() bytes are unpacked; the write job
+// measures the image against the disk in the drive.  On kImageNoWorkSpace and
 // kImageCannotOpen, failure holds the system's reason.  Shows "Checking
 // Image", then for a packed image the busy pattern with "Unpacking Image
 // ..." and "Preparing to write...".

@@ -87,7 +87,7 @@ int Extract(CSfxDialogue& dialogue, const std::string& programPath, const Embedd
     if (!ExtractEmbeddedImage(programPath, image, rawPath, longerThanADisk, error))
         return Fail(dialogue, "Unable to extract", error);
     if (longerThanADisk)
-        dialogue.Tell(kLongerThanADiskText, kWarningCaption);
+        dialogue.Tell(LongerThanAnyDiskText(), kWarningCaption);
     dialogue.Tell("The disk image is unpacked into " + rawPath + ".", "Done");
     return kExitDone;
 }

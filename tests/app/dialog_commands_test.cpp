@@ -240,7 +240,8 @@ TEST_F(DialogCommandsTest, StartTakesThePathFromTheEditAndReadsTheWholeDisk)
     EXPECT_EQ(host.m_bRunning, 0);
     EXPECT_EQ(host.Count("JobEnded"), 1);
     EXPECT_EQ(host.Count("ShowMessage(Done|" +
-                         CompletionText("Image creation successful.",
+                         CompletionText("Image creation successful.\nThe disk: 1.44 MB, "
+                                        "3.5-inch high density (2880 sectors).",
                                         VirtualDrive::Pattern(kBytesPerDisk)) +
                          ")"),
               1);

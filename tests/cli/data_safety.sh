@@ -46,6 +46,17 @@ bad_sector() {
         LD_PRELOAD="$BAD" MIRVEL_BAD_DRIVE="$drive" MIRVEL_FLAKY_SECTORS="$sector:$reads" "$@"
     fi
 }
+# read_of_a_drive_that_ends NAME IMAGE: reads a whole disk's drive file
+# $work/NAME into IMAGE, and the drive ends at sector 40 under the job (a
+# file of 40 sectors from the start would be refused for its size); its
+# messages go to $work/err.
+read_of_a_drive_that_ends() {
+    head -c 1474560 "$work/d1" >"$work/$1"
+    slow "$1" "$work/$1" 20 "$CLI" read --drive "$work/$1" "$2"
+    started "$1" && truncate -s 20480 "$work/$1"
+    finished "read of a drive that ends" "$pid" 1
+    cp "$work/$1.err" "$work/err"
+}
 # unpacks_to CIM DRIVE: the compressed image writes DRIVE's content back.
 unpacks_to() {
     blank check
@@ -88,7 +99,7 @@ printf 'my backup' >"$work/backup.img"
 cp "$work/backup.img" "$work/backup.orig"
 expect 1 "$CLI" read --drive "$work/no-such-drive" "$work/backup.img"
 same "$work/backup.orig" "$work/backup.img"
-stderr_has "No sector was read: $work/backup.img is left as it was."
+stderr_has "Nothing was read: $work/backup.img is left as it was."
 cp "$work/d1" "$work/self"
 expect 1 "$CLI" read --drive "$work/self" "$work/self"
 same "$work/d1" "$work/self"
@@ -113,8 +124,7 @@ same "$work/backup.orig" "$work/backup.img"
 stderr_has "is damaged and cannot be unpacked"
 # A drive that ends at sector 40 still gives its 40 sectors, beside the
 # earlier file under the next free name (backup-1.img is taken).
-head -c 20480 "$work/d1" >"$work/short-drive"
-expect 1 "$CLI" read --drive "$work/short-drive" "$work/backup.img"
+read_of_a_drive_that_ends short-drive "$work/backup.img"
 same "$work/backup.orig" "$work/backup.img"
 same "$work/short-drive" "$work/backup-2.img"
 stderr_has "The first 40 of 2880 sectors are kept as a raw image in $work/backup-2.img; $work/backup.img is left as it was."
@@ -194,23 +204,26 @@ rm -rf "$work/t"; mkdir -m 1777 "$work/t"
 TMPDIR="$work/t" expect 0 "$CLI" read --drive "$work/d1" "$work/sticky.cim"
 unpacks_to "$work/sticky.cim" "$work/d1"
 
-# 4. Unpacking stops after one disk: a tiny image of 50 MB of zeros writes
-# its first disk with a warning, and no file grows beyond a disk.
+# 4. Unpacking stops after the largest disk (2.88 MB) and a sector: a tiny
+# image of 50 MB of zeros writes the first disk with a warning, and no file
+# grows beyond that.
 head -c 52428800 /dev/zero | bzip2 -9 >"$work/bomb.cim"
 printf CIM >>"$work/bomb.cim"
 head -c 1474560 /dev/urandom >"$work/w"
-expect 0 limited 2000000 "$CLI" write --drive "$work/w" "$work/bomb.cim"
+expect 0 limited 2960000 "$CLI" write --drive "$work/w" "$work/bomb.cim"
 same "$work/blank-ref" "$work/w"
 stderr_has "Warning: The image holds more than one disk: only its first 2880 sectors"
-# A self-extracting image carrying two disks: the stub warns too.
-{ cat "$work/d1" "$work/d2" | bzip2 -9; printf CIM; } >"$work/two.cim"
+# A self-extracting image carrying three disks, more than any disk holds:
+# the stub warns too.
+{ cat "$work/d1" "$work/d2" "$work/d1" | bzip2 -9; printf CIM; } >"$work/two.cim"
 offset=$((stub_size + 1))
 le32() { printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
 { cat "$SFX"; tail -c 1 "$SFX"; cat "$work/two.cim"; le32 "$offset"; } >"$work/two.exe"
 chmod +x "$work/two.exe"
 expect 0 "$work/two.exe" --extract "$work/two.img"
-same "$work/d1" "$work/two.img"
-stderr_has "Warning: The image holds more than one disk"
+cat "$work/d1" "$work/d2" "$work/d1" | head -c $((2949120 + 512)) | cmp -s - "$work/two.img" ||
+    fail "the extracted image is not the largest disk and a sector"
+stderr_has "Warning: The image holds more than any disk"
 blank w
 expect 0 "$work/two.exe" --drive "$work/w" --yes
 same "$work/d1" "$work/w"
@@ -226,11 +239,11 @@ stderr_has "cannot take the unpacked disk: File too large"
 stderr_lacks "Corrupt"
 same "$work/blank-ref" "$work/w"
 # A read error names the sector and what the image holds.
-expect 1 "$CLI" read --drive "$work/short-drive" "$work/short.img"
+read_of_a_drive_that_ends short-drive "$work/short.img"
 stderr_has "Reading stopped at sector 40 (cylinder 1, head 0, sector 5)."
 stderr_has "The image $work/short.img is incomplete: it holds the first 40 of 2880 sectors."
 # A compressed read that stops keeps its sectors beside, as a raw image.
-expect 1 "$CLI" read --drive "$work/short-drive" "$work/short-packed.cim"
+read_of_a_drive_that_ends short-drive "$work/short-packed.cim"
 stderr_has "The first 40 of 2880 sectors are kept as a raw image in $work/short-packed.img"
 same "$work/short-drive" "$work/short-packed.img"
 absent "$work/short-packed.cim"

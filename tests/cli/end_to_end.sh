@@ -45,10 +45,11 @@ same "$work/drive" "$work/env.img"
 expect 0 "$CLI" read --drive "$work/drive" "$work/noext"
 same "$work/drive" "$work/noext"
 
-# A drive that ends at sector 40: the sectors before it are kept.
+# A file whose size is no disk's stands in for no drive: refused with its
+# size, nothing made.  (A drive that ends mid-read: data_safety.sh.)
 expect 1 "$CLI" read --drive "$work/short-drive" "$work/short.img"
-stderr_has "Ooops!!! An Error: Only 0 of 512 bytes of sector 40"
-same "$work/short-drive" "$work/short.img"
+stderr_has "Ooops!!! An Error: The file $work/short-drive, standing in for a drive, holds 20,480 bytes"
+absent "$work/short.img"
 grep -qF "Image creation successful" "$work/err" && fail "a failed read claimed success"
 
 expect 1 "$CLI" read --drive "$work/no-drive" "$work/none.img"

@@ -10,13 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/file.h>
 
 namespace {
 struct EndingCase {
     const char* name;
     JobKind kind;
-    long driveSize;
+    long shrinkDriveTo;  // after the first track the drive ends there; 0: it stays whole
     bool cancelAfterFirstTrack;
     JobOutcome outcome;
 };
@@ -26,13 +27,15 @@ class JobsReleaseTheDrive : public testing::TestWithParam<EndingCase> {};
 TEST_P(JobsReleaseTheDrive, WhateverTheEnding)
 {
     const EndingCase& c = GetParam();
-    VirtualDrive drive(c.driveSize);
+    VirtualDrive drive;
     RecordingContext context;
     bool heldDuringTheJob = false;
     context.onRecord = [&](const std::string& line) {
         if (line != "SetProgressPos(18)")
             return;
         heldDuringTheJob = !OthersCanLock(drive.drivePath(), LOCK_EX);
+        if (c.shrinkDriveTo != 0)
+            std::filesystem::resize_file(drive.drivePath(), c.shrinkDriveTo);
         if (c.cancelAfterFirstTrack)
             context.m_bRunning = 0;
     };
@@ -54,11 +57,10 @@ TEST_P(JobsReleaseTheDrive, WhateverTheEnding)
 INSTANTIATE_TEST_SUITE_P(
     Endings, JobsReleaseTheDrive,
     testing::Values(
-        EndingCase{"readDone", JobKind::Read, kBytesPerDisk, false, JobOutcome::Succeeded},
+        EndingCase{"readDone", JobKind::Read, 0, false, JobOutcome::Succeeded},
         EndingCase{"readFailedAtSector40", JobKind::Read, 40 * 512, false, JobOutcome::Failed},
-        EndingCase{"readCancelled", JobKind::Read, kBytesPerDisk, true, JobOutcome::Cancelled},
-        EndingCase{"writeDone", JobKind::Write, kBytesPerDisk, false, JobOutcome::Succeeded},
-        EndingCase{"writeCancelled", JobKind::Write, kBytesPerDisk, true,
-                   JobOutcome::Cancelled}),
+        EndingCase{"readCancelled", JobKind::Read, 0, true, JobOutcome::Cancelled},
+        EndingCase{"writeDone", JobKind::Write, 0, false, JobOutcome::Succeeded},
+        EndingCase{"writeCancelled", JobKind::Write, 0, true, JobOutcome::Cancelled}),
     [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 }  // namespace

@@ -1,6 +1,7 @@
 #include "disk/geometry.h"
 #include "disk/sector_layer.h"
 #include "jobs/read_job.h"
+#include "sim/drive_model.h"
 #include "tests/support/bzip2_bytes.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/virtual_drive.h"
@@ -11,6 +12,9 @@
 #include <unistd.h>
 
 namespace {
+constexpr const char* kStandardDiskLine = "\nThe disk: 1.44 MB, 3.5-inch high density (2880 sectors).";
+const std::string kSuccess = std::string("Image creation successful.") + kStandardDiskLine;
+
 class ReadJobTest : public testing::Test {
 protected:
     ReadJobTest() { context.m_strSavePath = drive.PathFor("disk.img"); }
@@ -46,7 +50,7 @@ TEST_F(ReadJobTest, FullReadGivesAByteExactImage)
 {
     EXPECT_EQ(Run(), JobOutcome::Succeeded);
     EXPECT_EQ(ReadWholeFile(context.m_strSavePath), VirtualDrive::Pattern(kBytesPerDisk));
-    EXPECT_EQ(context.messages, std::vector<std::string>{"Done|Image creation successful."});
+    EXPECT_EQ(context.messages, std::vector<std::string>{"Done|" + kSuccess});
     EXPECT_EQ(context.title, "Mirvel");
     EXPECT_EQ(context.status, "Ready ");
     ExpectIdleAfterwards();
@@ -56,8 +60,8 @@ TEST_F(ReadJobTest, ReportsProgressAfterEveryTrackInOrder)
 {
     Run();
     const std::vector<std::string> expectedInOrder = {
-        "SetProgressRange(0,2880)",
         "SetStatus(Reseting Drive.)",
+        "SetProgressRange(0,2880)",
         "SetStatus(Reading Floppy [   9 KB   0%])",
         "SetProgressPos(18)",
         "SetTitle(Mirvel   0%)",
@@ -69,7 +73,7 @@ TEST_F(ReadJobTest, ReportsProgressAfterEveryTrackInOrder)
         "SetTitle(Mirvel 100%)",
         "SetTitle(Mirvel)",
         "SetStatus(Ready )",
-        "ShowMessage(Done|Image creation successful.)",
+        "ShowMessage(Done|" + kSuccess + ")",
         "EnableControl(1004,on)",
         "SetJobButton(read,idle)",
         "SetProgressPos(0)",
@@ -104,15 +108,16 @@ class StoppedEarly : public ReadJobTest, public testing::WithParamInterface<Stop
 
 TEST_P(StoppedEarly, KeepsTheSectorsReadBeforeAndSaysWhere)
 {
-    VirtualDrive shortDrive(40 * 512);
-    context.m_strSavePath = shortDrive.PathFor("disk.img");
+    DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
+    model.FailReadingAt(40);
+    InstalledDriveModel installed(model);
     const std::vector<std::uint8_t> earlier(3000, 0x42);
     if (GetParam().earlierFile)
         WriteWholeFile(context.m_strSavePath, earlier);
     if (GetParam().earlierFirstName)
-        WriteWholeFile(shortDrive.PathFor("disk-1.img"), earlier);
+        WriteWholeFile(drive.PathFor("disk-1.img"), earlier);
     EXPECT_EQ(Run(), JobOutcome::Failed);
-    const std::string kept = shortDrive.PathFor(GetParam().keptName);
+    const std::string kept = drive.PathFor(GetParam().keptName);
     EXPECT_EQ(ReadWholeFile(kept), VirtualDrive::Pattern(40 * 512));
     const std::string what =
         GetParam().earlierFile
@@ -124,17 +129,17 @@ TEST_P(StoppedEarly, KeepsTheSectorsReadBeforeAndSaysWhere)
         EXPECT_EQ(ReadWholeFile(context.m_strSavePath), earlier);
     }
     if (GetParam().earlierFirstName) {
-        EXPECT_EQ(ReadWholeFile(shortDrive.PathFor("disk-1.img")), earlier);
+        EXPECT_EQ(ReadWholeFile(drive.PathFor("disk-1.img")), earlier);
     }
     ASSERT_EQ(context.messages.size(), 1u);
     EXPECT_EQ(context.messages[0],
-              "Ooops!!! An Error|Only 0 of 512 bytes of sector 40 (cylinder 1, head 0, sector 5) "
-              "could be read: the drive ends there.\nReading stopped at sector 40 (cylinder 1, "
+              "Ooops!!! An Error|The modelled disk has a bad sector 40 (cylinder 1, head 0, "
+              "sector 5): it cannot be read.\nReading stopped at sector 40 (cylinder 1, "
               "head 0, sector 5). " + what);
     EXPECT_EQ(context.title, "Mirvel   1%") << "the title keeps the last full track's progress";
     EXPECT_EQ(context.status, "Reading Floppy [  18 KB   1%]");
     ExpectIdleAfterwards();
-    for (const auto& entry : std::filesystem::directory_iterator(shortDrive.PathFor("")))
+    for (const auto& entry : std::filesystem::directory_iterator(drive.PathFor("")))
         EXPECT_NE(entry.path().filename().string().front(), '.') << "a working file is left";
 }
 
@@ -195,7 +200,8 @@ void PrintTo(const NothingReadCase& c, std::ostream* os)
 
 class NothingRead : public ReadJobTest, public testing::WithParamInterface<NothingReadCase> {};
 
-// A drive that gives no sector leaves the file at the save path alone.
+// A drive that gives no sector, or that holds no disk of a known format,
+// leaves the file at the save path alone.
 TEST_P(NothingRead, LeavesAnEarlierFileAsItWas)
 {
     context.m_bCompressed = GetParam().compressed;
@@ -205,10 +211,23 @@ TEST_P(NothingRead, LeavesAnEarlierFileAsItWas)
     EXPECT_EQ(Run(), JobOutcome::Failed);
     EXPECT_EQ(ReadWholeFile(context.m_strSavePath), earlier);
     EXPECT_EQ(context.messages,
-              std::vector<std::string>{"Ooops!!! An Error|No such file or directory\nReading "
-                                       "stopped at sector 0 (cylinder 0, head 0, sector 1). No "
-                                       "sector was read: " + context.m_strSavePath +
-                                       " is left as it was."});
+              std::vector<std::string>{"Ooops!!! An Error|No such file or directory\nNothing was "
+                                       "read: " + context.m_strSavePath + " is left as it was."});
+    ExpectIdleAfterwards();
+
+    context.messages.clear();
+    const std::string oddDrive = drive.PathFor("odd-drive");
+    WriteWholeFile(oddDrive, std::vector<std::uint8_t>(40 * 512, 0x17));
+    SetDrivePath(oddDrive);
+    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(ReadWholeFile(context.m_strSavePath), earlier);
+    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_EQ(context.messages[0].rfind("Ooops!!! An Error|The file " + oddDrive +
+                                            ", standing in for a drive, holds 20,480 bytes, which "
+                                            "is the size of none of the formats",
+                                        0),
+              0u)
+        << context.messages[0];
     ExpectIdleAfterwards();
 }
 
@@ -231,19 +250,22 @@ TEST_F(ReadJobTest, ReadingTheDriveIntoItselfIsRefused)
 // image beside the save path, under a name nothing had.
 TEST_F(ReadJobTest, CompressedReadFailureKeepsTheSectorsAsARawImageBeside)
 {
-    VirtualDrive shortDrive(40 * 512);
-    context.m_strSavePath = shortDrive.PathFor("disk.cim");
+    DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
+    model.FailReadingAt(40);
+    InstalledDriveModel installed(model);
+    VirtualDrive& shortDrive = drive;
+    context.m_strSavePath = drive.PathFor("disk.cim");
     context.m_bCompressed = 1;
     const std::vector<std::uint8_t> mine = {'m', 'i', 'n', 'e'};
-    WriteWholeFile(shortDrive.PathFor("disk.cim"), mine);
-    WriteWholeFile(shortDrive.PathFor("disk.img"), mine);
+    WriteWholeFile(drive.PathFor("disk.cim"), mine);
+    WriteWholeFile(drive.PathFor("disk.img"), mine);
     EXPECT_EQ(Run(), JobOutcome::Failed);
-    EXPECT_EQ(ReadWholeFile(shortDrive.PathFor("disk.cim")), mine);
-    EXPECT_EQ(ReadWholeFile(shortDrive.PathFor("disk.img")), mine);
-    EXPECT_EQ(ReadWholeFile(shortDrive.PathFor("disk-1.img")), VirtualDrive::Pattern(40 * 512));
+    EXPECT_EQ(ReadWholeFile(drive.PathFor("disk.cim")), mine);
+    EXPECT_EQ(ReadWholeFile(drive.PathFor("disk.img")), mine);
+    EXPECT_EQ(ReadWholeFile(drive.PathFor("disk-1.img")), VirtualDrive::Pattern(40 * 512));
     ASSERT_EQ(context.messages.size(), 1u);
     const std::string tail = "The first 40 of 2880 sectors are kept as a raw image in " +
-                             shortDrive.PathFor("disk-1.img") + "; " + context.m_strSavePath +
+                             drive.PathFor("disk-1.img") + "; " + context.m_strSavePath +
                              " is left as it was.";
     EXPECT_EQ(context.messages[0].substr(context.messages[0].size() - tail.size()), tail);
 }
@@ -297,7 +319,7 @@ TEST_F(ReadJobTest, CompressedReadGivesOneStreamAndTheTrailer)
         "SetBusy(off)",
         "SetTitle(Mirvel)",
         "SetStatus(Ready )",
-        "ShowMessage(Done|Image creation successful.)",
+        "ShowMessage(Done|" + kSuccess + ")",
         "SetJobButton(read,idle)",
     };
     int previous = -1;
@@ -338,7 +360,7 @@ TEST_F(ReadJobTest, SelfExtractingReadWithoutStubKeepsTheDiskAndSaysSo)
     EXPECT_NE(context.messages[0].find("The disk's compressed image is kept as " +
                                        drive.PathFor("disk.cim")),
               std::string::npos);
-    EXPECT_EQ(context.IndexOf("ShowMessage(Done|Image creation successful.)"), -1);
+    EXPECT_EQ(context.IndexOf("ShowMessage(Done|" + kSuccess + ")"), -1);
     ExpectIdleAfterwards();
 }
 }  // namespace

@@ -154,18 +154,19 @@ std::vector<std::uint8_t> SelfExtractingProgram(const std::vector<std::uint8_t>&
     return program;
 }
 
-std::vector<std::uint8_t> TwoDisks()
+// A disk and a few sectors more: longer than the disk, and no format's size.
+std::vector<std::uint8_t> DiskAndMore()
 {
     std::vector<std::uint8_t> bytes = Image();
-    const std::vector<std::uint8_t> second = VirtualDrive::Pattern(kBytesPerDisk);
-    bytes.insert(bytes.end(), second.begin(), second.end());
+    const std::vector<std::uint8_t> more = VirtualDrive::Pattern(100 * kBytesPerSector);
+    bytes.insert(bytes.end(), more.begin(), more.end());
     return bytes;
 }
 
 std::vector<std::uint8_t> ProgramLargerThanADisk() { return SelfExtractingProgram(Image()); }
 std::vector<std::uint8_t> PlainBzip2() { return Bzip2Compress(Image()); }
-std::vector<std::uint8_t> CompressedTwoDisks() { return Compressed(TwoDisks()); }
-std::vector<std::uint8_t> ProgramWithTwoDisks() { return SelfExtractingProgram(TwoDisks()); }
+std::vector<std::uint8_t> CompressedDiskAndMore() { return Compressed(DiskAndMore()); }
+std::vector<std::uint8_t> ProgramWithDiskAndMore() { return SelfExtractingProgram(DiskAndMore()); }
 
 class PackedImage : public WriteJobTest, public testing::WithParamInterface<PackedCase> {};
 
@@ -175,7 +176,8 @@ TEST_P(PackedImage, WritesTheDiskItCarries)
     EXPECT_EQ(Drive(), Image());
     std::vector<std::string> messages;
     if (GetParam().warned)
-        messages.push_back(std::string("Warning|") + kLongerThanADiskText);
+        messages.push_back("Warning|The image holds more than one disk: only its first 2880 "
+                           "sectors (1,474,560 bytes) are used.");
     messages.push_back("Done!|Image Writting Completed");
     EXPECT_EQ(context.messages, messages);
     EXPECT_TRUE(TemporaryFilesGone());
@@ -186,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PackedImage,
     testing::Values(PackedCase{"selfExtractingProgramLargerThanADisk", ProgramLargerThanADisk, false},
                     PackedCase{"plainBzip2", PlainBzip2, false},
-                    PackedCase{"compressedTwoDisks", CompressedTwoDisks, true},
-                    PackedCase{"selfExtractingWithTwoDisks", ProgramWithTwoDisks, true}),
+                    PackedCase{"compressedDiskAndMore", CompressedDiskAndMore, true},
+                    PackedCase{"selfExtractingWithDiskAndMore", ProgramWithDiskAndMore, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A temporary directory that cannot be used is reported as such, with the
@@ -342,14 +344,18 @@ TEST_F(WriteJobTest, FailureAtSectorNKeepsTheSectorsBeforeIt)
     EXPECT_EQ(Drive(), DriveWithSectorsWritten(kFailingSector));
 }
 
-TEST_F(WriteJobTest, DriveThatRefusesSectorsFailsWithTheSystemsText)
+// A device that is no drive (it has no size to tell a disk's format by) is
+// refused before the first sector.
+TEST_F(WriteJobTest, DeviceThatIsNoDriveIsRefusedBeforeTheFirstSector)
 {
     if (!FileExists("/dev/full"))
         GTEST_SKIP() << "/dev/full is not available";
     SetDrivePath("/dev/full");
     EXPECT_EQ(Run(Place("disk.img", Image())), JobOutcome::Failed);
     ASSERT_EQ(context.messages.size(), 1u);
-    EXPECT_EQ(context.messages[0], "Ooops!!! An Error|No space left on device");
+    EXPECT_EQ(context.messages[0],
+              "Ooops!!! An Error|Mirvel cannot tell the size of the disk in /dev/full: it is "
+              "neither a drive nor a file standing in for one.\nNothing was written to the disk.");
     EXPECT_EQ(context.IndexOf("ShowMessage(Done!|Image Writting Completed)"), -1);
     ExpectIdleAfterwards();
 }

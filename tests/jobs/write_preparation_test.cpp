@@ -16,14 +16,26 @@ std::vector<std::uint8_t> Disk()
     return VirtualDrive::Pattern(kBytesPerDisk);
 }
 
-std::vector<std::uint8_t> TwoDisks()
+// Three 1.44 MB disks: more than the largest disk (2.88 MB) holds.
+std::vector<std::uint8_t> ThreeDisks()
 {
     std::vector<std::uint8_t> bytes = Disk();
-    std::vector<std::uint8_t> second = Disk();
-    for (std::uint8_t& byte : second)
-        byte ^= 0x5A;
-    bytes.insert(bytes.end(), second.begin(), second.end());
+    for (std::uint8_t mask : {0x5A, 0xA5}) {
+        std::vector<std::uint8_t> next = Disk();
+        for (std::uint8_t& byte : next)
+            byte ^= mask;
+        bytes.insert(bytes.end(), next.begin(), next.end());
+    }
     return bytes;
+}
+
+// What unpacking three disks gives: the largest disk and one sector, which
+// is no format's size, so that the write job sees an image longer than any
+// disk.
+std::vector<std::uint8_t> CutAtTheUnpackLimit()
+{
+    const std::vector<std::uint8_t> all = ThreeDisks();
+    return {all.begin(), all.begin() + 2949120 + 512};
 }
 
 // A self-extracting program around a compressed image, laid out as the
@@ -44,7 +56,6 @@ struct PrepareCase {
     std::vector<std::uint8_t> (*content)();  // null: no file at all
     int expected;
     std::vector<std::uint8_t> (*unpacked)();  // what a packed image unpacks to
-    bool warned;                              // "longer than a disk"
 };
 
 void PrintTo(const PrepareCase& c, std::ostream* os)
@@ -54,6 +65,7 @@ void PrintTo(const PrepareCase& c, std::ostream* os)
 
 std::vector<std::uint8_t> ExactlyADisk() { return Disk(); }
 std::vector<std::uint8_t> OneByteShort() { return VirtualDrive::Pattern(kBytesPerDisk - 1); }
+std::vector<std::uint8_t> ShorterThanAnyDisk() { return VirtualDrive::Pattern(163840 - 1); }
 std::vector<std::uint8_t> LongerThanADisk() { return VirtualDrive::Pattern(kBytesPerDisk + 700); }
 std::vector<std::uint8_t> Empty() { return {}; }
 std::vector<std::uint8_t> OneByte() { return {'M'}; }
@@ -63,11 +75,11 @@ std::vector<std::uint8_t> OnlyTheTrailer() { return {'C', 'I', 'M'}; }
 std::vector<std::uint8_t> CompressedDisk() { return WithCimTrailer(Bzip2Compress(Disk())); }
 std::vector<std::uint8_t> FewBytes() { return VirtualDrive::Pattern(1000); }
 std::vector<std::uint8_t> CompressedFewBytes() { return WithCimTrailer(Bzip2Compress(FewBytes())); }
-std::vector<std::uint8_t> CompressedTwoDisks() { return WithCimTrailer(Bzip2Compress(TwoDisks())); }
+std::vector<std::uint8_t> CompressedThreeDisks() { return WithCimTrailer(Bzip2Compress(ThreeDisks())); }
 std::vector<std::uint8_t> PlainBzip2Disk() { return Bzip2Compress(Disk()); }
-std::vector<std::uint8_t> PlainBzip2TwoDisks() { return Bzip2Compress(TwoDisks()); }
+std::vector<std::uint8_t> PlainBzip2ThreeDisks() { return Bzip2Compress(ThreeDisks()); }
 std::vector<std::uint8_t> SelfExtractingDisk() { return SelfExtracting(CompressedDisk()); }
-std::vector<std::uint8_t> SelfExtractingTwoDisks() { return SelfExtracting(CompressedTwoDisks()); }
+std::vector<std::uint8_t> SelfExtractingThreeDisks() { return SelfExtracting(CompressedThreeDisks()); }
 std::vector<std::uint8_t> ProgramLongerThanADisk() { return VirtualDrive::Pattern(kBytesPerDisk + 4000); }
 std::vector<std::uint8_t> DamagedSelfExtracting()
 {
@@ -85,7 +97,10 @@ protected:
     CJobTempDir workDir;
 };
 
-TEST_P(PrepareImage, GivesTheResultAndUnpacksAtMostADisk)
+// The preparation tells the kinds apart and unpacks, never more than the
+// largest disk and a sector; measuring the image against the disk in the
+// drive is the write job's (tests/cli/formats.sh), so it shows no message.
+TEST_P(PrepareImage, GivesTheResultAndUnpacksAtMostTheLargestDisk)
 {
     const std::string image = dir.PathFor("image.img");
     if (GetParam().content != nullptr)
@@ -101,36 +116,32 @@ TEST_P(PrepareImage, GivesTheResultAndUnpacksAtMostADisk)
     }
     EXPECT_EQ(path, workDir.FilePath(kTemporaryRawImageName));
     EXPECT_EQ(ReadWholeFile(path), GetParam().unpacked());
-    if (GetParam().warned) {
-        EXPECT_EQ(context.messages,
-                  std::vector<std::string>{std::string("Warning|") + kLongerThanADiskText});
-    } else {
-        EXPECT_TRUE(context.messages.empty());
-    }
+    EXPECT_TRUE(context.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrepareImage,
     testing::Values(
-        PrepareCase{"exactlyADiskIsRaw", ExactlyADisk, kImageRaw, nullptr, false},
-        PrepareCase{"oneByteShortIsTooShort", OneByteShort, kImageTooShort, nullptr, false},
-        PrepareCase{"longerThanADiskIsRaw", LongerThanADisk, kImageRaw, nullptr, false},
-        PrepareCase{"emptyIsTooShort", Empty, kImageTooShort, nullptr, false},
-        PrepareCase{"oneByteIsTooShort", OneByte, kImageTooShort, nullptr, false},
-        PrepareCase{"twoBytesAreTooShort", TwoBytes, kImageTooShort, nullptr, false},
-        PrepareCase{"rawEndingInCimCannotBeUnpacked", RawEndingInCim, kImageUnpackFailed, nullptr, false},
-        PrepareCase{"onlyTheTrailerCannotBeUnpacked", OnlyTheTrailer, kImageUnpackFailed, nullptr, false},
-        PrepareCase{"compressedDiskIsUnpacked", CompressedDisk, kImageUnpacked, Disk, false},
-        PrepareCase{"shortContentIsStillUnpacked", CompressedFewBytes, kImageUnpacked, FewBytes, false},
-        PrepareCase{"compressedTwoDisksGiveTheFirst", CompressedTwoDisks, kImageUnpacked, Disk, true},
-        PrepareCase{"plainBzip2IsUnpacked", PlainBzip2Disk, kImageUnpacked, Disk, false},
-        PrepareCase{"plainBzip2TwoDisksGiveTheFirst", PlainBzip2TwoDisks, kImageUnpacked, Disk, true},
-        PrepareCase{"selfExtractingProgramGivesItsDisk", SelfExtractingDisk, kImageUnpacked, Disk, false},
-        PrepareCase{"selfExtractingTwoDisksGiveTheFirst", SelfExtractingTwoDisks, kImageUnpacked, Disk, true},
-        PrepareCase{"damagedSelfExtractingCannotBeUnpacked", DamagedSelfExtracting, kImageUnpackFailed, nullptr, false},
-        PrepareCase{"otherProgramLongerThanADiskIsRaw", ProgramLongerThanADisk, kImageRaw, nullptr, false},
-        PrepareCase{"bzipLettersWithoutAStreamAreTooShort", BzipMagicOnly, kImageTooShort, nullptr, false},
-        PrepareCase{"missingFileCannotBeOpened", nullptr, kImageCannotOpen, nullptr, false}),
+        PrepareCase{"exactlyADiskIsRaw", ExactlyADisk, kImageRaw, nullptr},
+        PrepareCase{"oneByteShortOfADiskIsRawForTheJobToMeasure", OneByteShort, kImageRaw, nullptr},
+        PrepareCase{"shorterThanAnyDiskIsTooShort", ShorterThanAnyDisk, kImageTooShort, nullptr},
+        PrepareCase{"longerThanADiskIsRaw", LongerThanADisk, kImageRaw, nullptr},
+        PrepareCase{"emptyIsTooShort", Empty, kImageTooShort, nullptr},
+        PrepareCase{"oneByteIsTooShort", OneByte, kImageTooShort, nullptr},
+        PrepareCase{"twoBytesAreTooShort", TwoBytes, kImageTooShort, nullptr},
+        PrepareCase{"rawEndingInCimCannotBeUnpacked", RawEndingInCim, kImageUnpackFailed, nullptr},
+        PrepareCase{"onlyTheTrailerCannotBeUnpacked", OnlyTheTrailer, kImageUnpackFailed, nullptr},
+        PrepareCase{"compressedDiskIsUnpacked", CompressedDisk, kImageUnpacked, Disk},
+        PrepareCase{"shortContentIsStillUnpacked", CompressedFewBytes, kImageUnpacked, FewBytes},
+        PrepareCase{"compressedThreeDisksAreCutAtTheLimit", CompressedThreeDisks, kImageUnpacked, CutAtTheUnpackLimit},
+        PrepareCase{"plainBzip2IsUnpacked", PlainBzip2Disk, kImageUnpacked, Disk},
+        PrepareCase{"plainBzip2ThreeDisksAreCutAtTheLimit", PlainBzip2ThreeDisks, kImageUnpacked, CutAtTheUnpackLimit},
+        PrepareCase{"selfExtractingProgramGivesItsDisk", SelfExtractingDisk, kImageUnpacked, Disk},
+        PrepareCase{"selfExtractingThreeDisksAreCutAtTheLimit", SelfExtractingThreeDisks, kImageUnpacked, CutAtTheUnpackLimit},
+        PrepareCase{"damagedSelfExtractingCannotBeUnpacked", DamagedSelfExtracting, kImageUnpackFailed, nullptr},
+        PrepareCase{"otherProgramLongerThanADiskIsRaw", ProgramLongerThanADisk, kImageRaw, nullptr},
+        PrepareCase{"bzipLettersWithoutAStreamAreTooShort", BzipMagicOnly, kImageTooShort, nullptr},
+        PrepareCase{"missingFileCannotBeOpened", nullptr, kImageCannotOpen, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrepareImageForWrite, UnpacksIntoTheJobsDirectoryWithBusyStripes)
