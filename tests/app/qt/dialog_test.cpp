@@ -41,6 +41,10 @@
 #include <unistd.h>
 
 namespace {
+// What a read of the standard stand-in drive ends with: the success and the
+// disk's format.
+constexpr const char* kReadDone =
+    "Image creation successful.\nThe disk: 1.44 MB, 3.5-inch high density (2880 sectors).";
 QString TextOf(QWidget* widget)
 {
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
@@ -431,7 +435,7 @@ private slots:
             Press(Item(kIdStart));
             QVERIFY(finished.wait(20000));
 
-            QCOMPARE(m_watcher->messages, QStringList{"Done|Image creation successful."});
+            QCOMPARE(m_watcher->messages, QStringList{kReadDone});
             QVERIFY(busyDuringJob);
             QVERIFY(pictureDuringJob != idlePicture);
             QTRY_COMPARE(QApplication::focusWidget(), Item(kIdStart));
@@ -505,7 +509,7 @@ private slots:
             Key(Qt::Key_S, Qt::AltModifier);
             QVERIFY(finished.wait(30000));
             watch.stop();
-            QCOMPARE(m_watcher->messages, QStringList{"Done|Image creation successful."});
+            QCOMPARE(m_watcher->messages, QStringList{kReadDone});
             QVERIFY2(!busyBar.isNull(), "the stripes never showed");
             QVERIFY(busyBar != emptyBar);
             QCOMPARE(progress->IsIndeterminate(), 0);
@@ -780,7 +784,7 @@ private slots:
             QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
             Press(Item(kIdStart));
             QVERIFY(finished.wait(20000));
-            QCOMPARE(m_watcher->messages, QStringList{"Done|Image creation successful."});
+            QCOMPARE(m_watcher->messages, QStringList{kReadDone});
         });
         QCOMPARE(ReadWholeFile(m_drive->PathFor("from-other.img")), bytes);
 

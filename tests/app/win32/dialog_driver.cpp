@@ -37,6 +37,10 @@
 #include <vector>
 
 namespace {
+// What a read of the standard stand-in drive ends with: the success and the
+// disk's format.
+constexpr const char* kReadDone =
+    "Image creation successful.\nThe disk: 1.44 MB, 3.5-inch high density (2880 sectors).";
 int g_failures = 0;
 DWORD g_timeoutMs = 120000;  // 32-bit Wine may run under an emulated CPU
 
@@ -632,7 +636,7 @@ int Read(const std::string& program, const std::vector<std::string>& images)
         HWND box = session.WaitForBox("Done");
         if (box == nullptr)
             return 1;
-        if (!IsCompletion(Session::BoxText(box), "Image creation successful."))
+        if (!IsCompletion(Session::BoxText(box), kReadDone))
             Fail("the Done box says \"%s\"", Session::BoxText(box).c_str());
         session.ExpectTitle("Mirvel");
         session.ExpectText(kStatus, "Ready ", "the status line");
@@ -952,7 +956,7 @@ int Hold(const std::string& program, const std::string& image, int sectors, cons
     WaitUntil([&] { return GetFileAttributesA(goFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 600000);
     HWND box = session.WaitForBox("Done");
     if (box != nullptr) {
-        if (!IsCompletion(Session::BoxText(box), "Image creation successful."))
+        if (!IsCompletion(Session::BoxText(box), kReadDone))
             Fail("the Done box says \"%s\"", Session::BoxText(box).c_str());
         session.Dismiss(box);
     }
