@@ -45,6 +45,7 @@ namespace {
 // disk's format.
 constexpr const char* kReadDone =
     "Image creation successful.\nThe disk: 1.44 MB, 3.5-inch high density (2880 sectors).";
+
 QString TextOf(QWidget* widget)
 {
     if (auto* button = qobject_cast<QAbstractButton*>(widget))

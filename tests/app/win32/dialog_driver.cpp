@@ -41,6 +41,7 @@ namespace {
 // disk's format.
 constexpr const char* kReadDone =
     "Image creation successful.\nThe disk: 1.44 MB, 3.5-inch high density (2880 sectors).";
+
 int g_failures = 0;
 DWORD g_timeoutMs = 120000;  // 32-bit Wine may run under an emulated CPU
 
