@@ -16,6 +16,7 @@
 #include "disk/geometry.h"
 #include "disk/sector_layer.h"
 #include "jobs/control_ids.h"
+#include "sim/drive_model.h"
 #include "tests/app/qt/message_box_watcher.h"
 #include "tests/support/virtual_drive.h"
 
@@ -436,7 +437,7 @@ private slots:
             Press(Item(kIdStart));
             QVERIFY(finished.wait(20000));
 
-            QCOMPARE(m_watcher->messages, QStringList{kReadDone});
+            QCOMPARE(m_watcher->messages, QStringList{QString("Done|") + kReadDone});
             QVERIFY(busyDuringJob);
             QVERIFY(pictureDuringJob != idlePicture);
             QTRY_COMPARE(QApplication::focusWidget(), Item(kIdStart));
@@ -510,7 +511,7 @@ private slots:
             Key(Qt::Key_S, Qt::AltModifier);
             QVERIFY(finished.wait(30000));
             watch.stop();
-            QCOMPARE(m_watcher->messages, QStringList{kReadDone});
+            QCOMPARE(m_watcher->messages, QStringList{QString("Done|") + kReadDone});
             QVERIFY2(!busyBar.isNull(), "the stripes never showed");
             QVERIFY(busyBar != emptyBar);
             QCOMPARE(progress->IsIndeterminate(), 0);
@@ -707,7 +708,7 @@ private slots:
         QVERIFY(!FileExists(m_drive->PathFor("closing.img")));
     }
 
-    // The drive ends at sector 40: the system error box can be answered by
+    // Sector 40 cannot be read: the system error box can be answered by
     // mouse or keyboard, and the dialog is usable afterwards (here: Escape
     // ends the program).
     void readErrorBoxIsAnsweredAndTheProgramEnds_data()
@@ -721,8 +722,9 @@ private slots:
     void readErrorBoxIsAnsweredAndTheProgramEnds()
     {
         QFETCH(int, answer);
-        m_drive.reset();
-        m_drive = std::make_unique<VirtualDrive>(40 * 512);
+        DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
+        model.FailReadingAt(40);
+        InstalledDriveModel installed(model);
         m_watcher->answer = MessageBoxWatcher::Answer(answer);
         RunProgram([&](CDiskImageDlg& dialog) {
             ChooseSavePath(dialog, "short.img");
@@ -737,7 +739,7 @@ private slots:
             QVERIFY(finished.wait(20000));
             QCOMPARE(m_watcher->messages.size(), 1);
             QVERIFY(m_watcher->messages[0].startsWith(
-                "Ooops!!! An Error|Only 0 of 512 bytes of sector 40"));
+                "Ooops!!! An Error|The modelled disk has a bad sector 40"));
             QVERIFY(boxOnTop);
             ExpectIdle(dialog, JobKind::Read);
             QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
@@ -785,7 +787,7 @@ private slots:
             QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
             Press(Item(kIdStart));
             QVERIFY(finished.wait(20000));
-            QCOMPARE(m_watcher->messages, QStringList{kReadDone});
+            QCOMPARE(m_watcher->messages, QStringList{QString("Done|") + kReadDone});
         });
         QCOMPARE(ReadWholeFile(m_drive->PathFor("from-other.img")), bytes);
 
