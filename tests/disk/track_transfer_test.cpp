@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -139,6 +140,55 @@ TEST_P(AtLatency, VerifiedWriteIsTwoTransfersPerTrackAndNearTheFloor)
 INSTANTIATE_TEST_SUITE_P(BuiltInAndUsb, AtLatency, testing::Values(0.1, 3.0),
                          [](const testing::TestParamInfo<double>& info) {
                              return info.param < 1 ? std::string("BuiltIn") : std::string("Usb");
+                         });
+
+// Every format, up to 2.88 MB's 36 sectors a track: the jobs take the
+// model's disk for what it is and move it whole, a track per transfer, near
+// that format's floor.
+class EveryFormat : public TrackTransferTest, public testing::WithParamInterface<int> {
+protected:
+    const DiskFormat& Format() const { return KnownFormats()[static_cast<std::size_t>(GetParam())]; }
+    std::vector<std::uint8_t> Content(std::uint8_t mask) const
+    {
+        std::vector<std::uint8_t> bytes =
+            VirtualDrive::Pattern(static_cast<long>(Format().geometry.TotalBytes()));
+        for (std::uint8_t& byte : bytes)
+            byte ^= mask;
+        return bytes;
+    }
+};
+
+TEST_P(EveryFormat, ReadAndWriteAreWholeTracksOfTheDisksFormat)
+{
+    const double floor = DriveModel::FloorSeconds(DriveMechanics::BuiltIn(), Format());
+    model = DriveModel(DriveMechanics::BuiltIn(), Content(0x00));
+    RecordingContext reading;
+    EXPECT_EQ(Read(reading), JobOutcome::Succeeded);
+    EXPECT_EQ(SavedImage(), Content(0x00));
+    EXPECT_EQ(model.Transfers(), Format().geometry.Tracks());
+    EXPECT_LE(model.ElapsedSeconds(), 1.10 * floor);
+    EXPECT_NE(reading.messages.at(0).find(Format().description), std::string::npos)
+        << reading.messages[0];
+
+    model = DriveModel(DriveMechanics::BuiltIn(), Content(0x00));
+    RecordingContext writing;
+    writing.m_strOpenPath = drive.PathFor("image.img");
+    WriteWholeFile(writing.m_strOpenPath, Content(0xFF));
+    writing.Launch(JobKind::Write);
+    EXPECT_EQ(RunWriteJob(writing), JobOutcome::Succeeded);
+    EXPECT_EQ(model.Disk(), Content(0xFF));
+    EXPECT_EQ(model.Transfers(), Format().geometry.Tracks());
+    EXPECT_LE(model.ElapsedSeconds(), 1.10 * floor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
+                         testing::Range(0, static_cast<int>(KnownFormats().size())),
+                         [](const testing::TestParamInfo<int>& info) {
+                             std::string name = KnownFormats()[static_cast<std::size_t>(info.param)].name;
+                             std::string id;
+                             for (char c : name)
+                                 id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return id;
                          });
 
 TEST_F(TrackTransferTest, SectorTransfersAtUsbLatencyCostATurnEach)
