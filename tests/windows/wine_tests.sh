@@ -145,7 +145,8 @@ not_found=$(system_text 2)
 [ -n "$not_found" ] || fail "no system text for ERROR_FILE_NOT_FOUND"
 remove_drive_links
 expect 1 "$CLI" write a.img
-stderr_is "Ooops!!! An Error: $not_found"
+stderr_has "Ooops!!! An Error: $not_found"
+stderr_has "Nothing was written to the disk."
 
 # Another drive letter through --drive.
 link_drive b other-drive
@@ -170,21 +171,19 @@ else
     echo "skipped: this file system cannot make a file unwritable (chattr +i)"
 fi
 
-# A drive that ends at sector 40: the sectors before it are kept, and the
-# short transfer is an error, never a sector of stale bytes.
-end_of_file=$(system_text 38)
-[ -n "$end_of_file" ] || fail "no system text for ERROR_HANDLE_EOF"
+# A drive of 40 sectors is no disk of any format: refused with its size,
+# nothing read.
 link_drive a short-drive
 expect 1 "$CLI" read short.img
-stderr_has "Ooops!!! An Error: $end_of_file"
+stderr_has "holds 20,480 bytes, which is the size of none of the formats"
 stderr_lacks "Image creation successful"
-same short-drive short.img
+[ ! -e short.img ] || fail "a drive of no format's size gave short.img"
 
 # No drive A: at all: the system's own text for the failed open.
 remove_drive_links
 expect 1 "$CLI" read none.img
 stderr_has "Ooops!!! An Error: $not_found"
-stderr_has "Reading stopped at sector 0 (cylinder 0, head 0, sector 1). No sector was read: none.img is left as it was."
+stderr_has "Nothing was read: none.img is left as it was."
 [ ! -e none.img ] || fail "a read that got no sector left none.img"
 
 # The errors a person meets at the drive come with what to do, after the
