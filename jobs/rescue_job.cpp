@@ -67,12 +67,14 @@ public:
         std::string error;
         if (!Prepare(error))
             return Refused(error);
+        m_context.SetStatus("Reseting Drive.");
+        ResetDrive();
+        if (!DiskFitsTheWork(error))
+            return Refused(error);
         m_map.SetListener(this);
         if (m_request.listener != nullptr)
             m_request.listener->MapBegins(m_map, m_geometry);
         m_context.SetProgressRange(0, m_map.Sectors());
-        m_context.SetStatus("Reseting Drive.");
-        ResetDrive();
         const auto start = std::chrono::steady_clock::now();
         RescuePasses passes(
             m_geometry, m_map, [this](int n, const std::uint8_t* data) { Put(n, data); },
@@ -123,14 +125,68 @@ private:
             error = "the map " + m_mapPath + " cannot be the image itself";
             return false;
         }
-        switch (ReadMapFile(m_mapPath, m_map, error)) {
+        switch (ReadMapOfAKnownFormat(error)) {
         case MapReadResult::Missing:
             return PrepareNew(error);
         case MapReadResult::Read:
+            m_resuming = true;
             return PrepareResume(error);
         default:
             return false;
         }
+    }
+
+    // A map's size tells which format of disk it describes; a size of no
+    // known format is refused like a map of another disk.
+    MapReadResult ReadMapOfAKnownFormat(std::string& error)
+    {
+        for (const DiskFormat& format : KnownFormats()) {
+            RescueMap map(format.geometry.TotalSectors());
+            const MapReadResult result = ReadMapFile(m_mapPath, map, error);
+            if (result == MapReadResult::WrongSize)
+                continue;
+            if (result == MapReadResult::Read) {
+                UseGeometry(format.geometry);
+                m_map = std::move(map);
+            }
+            return result;
+        }
+        error = "the map " + m_mapPath + " describes a disk of no format Mirvel knows (" +
+                KnownFormatNames() + ")";
+        return MapReadResult::WrongSize;
+    }
+
+    void UseGeometry(const DiskGeometry& geometry)
+    {
+        m_geometry = geometry;
+        m_map = RescueMap(geometry.TotalSectors());
+        m_image.assign(static_cast<std::size_t>(geometry.TotalBytes()), 0);
+        m_dirty.assign(static_cast<std::size_t>(geometry.TotalSectors()), false);
+    }
+
+    // The disk in the drive decides the size of a new rescue; a rescue that
+    // resumes goes on only with a disk of its map's format.
+    bool DiskFitsTheWork(std::string& error)
+    {
+        DiskInDrive disk;
+        if (FindDiskFormat(disk) == nullptr) {
+            error = disk.failure + "\nNothing was read from " + DrivePath() + "; " +
+                    (m_resuming ? "the image and its map are left as they were"
+                                : "no image or map was made");
+            return false;
+        }
+        if (!m_resuming) {
+            UseGeometry(disk.format->geometry);
+            return true;
+        }
+        if (disk.format->geometry == m_geometry)
+            return true;
+        const DiskFormat* mapFormat = FormatOfGeometry(m_geometry);
+        error = "the map " + m_mapPath + " is of a disk of " +
+                (mapFormat != nullptr ? std::string(mapFormat->description) : GeometryText(m_geometry)) +
+                ", but the disk in the drive is " + disk.format->description +
+                "; nothing was read";
+        return false;
     }
 
     bool PrepareNew(std::string& error)
@@ -275,7 +331,8 @@ private:
 
     CJobContext& m_context;
     const RescueRequest& m_request;
-    DiskGeometry m_geometry;
+    DiskGeometry m_geometry;            // the disk's, once known; the standard one before
+    bool m_resuming = false;            // a map was read
     RescueMap m_map;
     std::vector<std::uint8_t> m_image;  // the whole disk; sectors not read are zeros
     std::vector<bool> m_dirty;          // sectors not yet saved to m_file

@@ -184,9 +184,12 @@ done
 # touched (the drive here does not exist), and nothing is changed.
 nodrive="$work/no-such-drive"
 cp "$work/bad.img" "$work/keep.img"
+printf '# Mapfile\n0x0 ? 1\n0x0 0x2D0200 ?\n' >"$work/odd.map"
+expect 1 "$CLI" read --rescue --map "$work/odd.map" --drive "$nodrive" "$work/keep.img"
+stderr_has "describes a disk of no format Mirvel knows"
 printf '# Mapfile\n0x0 ? 1\n0x0 0x2D0000 ?\n' >"$work/big.map"
 expect 1 "$CLI" read --rescue --map "$work/big.map" --drive "$nodrive" "$work/keep.img"
-stderr_has "is of a disk of 2949120 bytes, not of this disk of 1474560 bytes"
+stderr_has "keep.img is 1474560 bytes long, not 2949120 bytes as the disk"
 printf 'not a map\n' >"$work/junk.map"
 expect 1 "$CLI" read --rescue --map "$work/junk.map" --drive "$nodrive" "$work/keep.img"
 stderr_has "is not a ddrescue map: line 1"
@@ -203,8 +206,14 @@ same "$work/bad.img" "$work/keep.img"
 absent "$work/keep.img.map"
 grep -q "Reseting Drive" "$work/out" && fail "the drive was reset for a refused rescue"
 
-# 8. A drive that gives nothing: exit 1, no image, no map.
+# 8. A drive that cannot be reached, and one whose every sector fails:
+# exit 1, no image, no map.
 expect 1 "$CLI" read --rescue --drive "$nodrive" "$work/none.img"
+stderr_has "Nothing was read from $nodrive; no image or map was made"
+absent "$work/none.img"
+absent "$work/none.img.map"
+expect 1 env LD_PRELOAD="$BAD" MIRVEL_BAD_DRIVE="$drive" MIRVEL_BAD_SECTORS="$(seq -s, 0 2879)" \
+    "$CLI" read --rescue --retries 0 --drive "$drive" "$work/none.img"
 stderr_has "No sector of the disk could be read"
 absent "$work/none.img"
 absent "$work/none.img.map"
@@ -237,6 +246,37 @@ root=$(($(minfo_value "reserved (boot) sectors") + $(minfo_value fats) * $(minfo
 expect 4 damaged "0,$root" "" "$CLI" read --rescue --retries 0 --drive "$fresh" "$work/mkfs.img"
 stdout_has "boot sector: hit, the standard layout of this disk size is assumed"
 stdout_has "root directory: hit"
+
+# 10b. Other formats: the disk's own geometry sizes the image and the map
+# and names the sectors, and a map of one format does not resume onto a
+# disk of another.
+for format in "720 9" "2880 36"; do
+    # shellcheck disable=SC2086 # the two numbers are split on purpose
+    set -- $format
+    kb=$1 spt=$2
+    drive="$work/drive-$kb"
+    mformat -i "$drive" -C -f "$kb" :: || fail "mformat -f $kb failed"
+    mcopy -i "$drive" "$work/letter.txt" ::/LETTER.TXT
+    hit=$((5 * 2 * spt + spt + 2))
+    expect 4 damaged "$hit" "" "$CLI" read --rescue --retries 1 --drive "$drive" "$work/f$kb.img"
+    zeroed "$work/expected" "$hit"
+    same "$work/expected" "$work/f$kb.img"
+    stdout_has "  sector $hit (cylinder 5, head 1, sector 3)"
+    [ "$(bad_list "$work/f$kb.img.map")" = "$hit " ] || fail "$kb KB map: bad '$(bad_list "$work/f$kb.img.map")'"
+    covered=0
+    for size in $(awk '!/^#/ && NF == 3 && $2 ~ /^0x/ { print $2 }' "$work/f$kb.img.map"); do
+        covered=$((covered + size))
+    done
+    [ "$covered" = $((kb * 1024)) ] || fail "$kb KB map covers $covered bytes"
+    expect 0 "$CLI" read --rescue --drive "$drive" "$work/f$kb.img"
+    same "$drive" "$work/f$kb.img"
+done
+cp "$work/f720.img" "$work/cross.img"
+cp "$work/f720.img.map" "$work/cross.img.map"
+sed -i 's/^\(0x[0-9A-Fa-f]*  *0x[0-9A-Fa-f]*  *\)+/\1?/' "$work/cross.img.map"
+expect 1 "$CLI" read --rescue --drive "$work/drive-2880" "$work/cross.img"
+stderr_has "is of a disk of 720 KB, 3.5-inch double density, but the disk in the drive is 2.88 MB"
+same "$work/f720.img" "$work/cross.img"
 
 # 11. Usage errors.
 for args in "read --retries 2 x.img" "read --rescue --retries x x.img" "read --rescue --retries 1001 x.img" \

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(BuiltInAndUsb, AtLatency, testing::Values(0.1, 3.0),
 
 // Every format, up to 2.88 MB's 36 sectors a track: the jobs take the
 // model's disk for what it is and move it whole, a track per transfer, near
-// that format's floor.
+// that format's floor; a write is verified over the same geometry.
 class EveryFormat : public TrackTransferTest, public testing::WithParamInterface<int> {
 protected:
     const DiskFormat& Format() const { return KnownFormats()[static_cast<std::size_t>(GetParam())]; }
@@ -177,8 +177,9 @@ TEST_P(EveryFormat, ReadAndWriteAreWholeTracksOfTheDisksFormat)
     writing.Launch(JobKind::Write);
     EXPECT_EQ(RunWriteJob(writing), JobOutcome::Succeeded);
     EXPECT_EQ(model.Disk(), Content(0xFF));
-    EXPECT_EQ(model.Transfers(), Format().geometry.Tracks());
-    EXPECT_LE(model.ElapsedSeconds(), 1.10 * floor);
+    // Written, then read back to be verified: twice the tracks and the floor.
+    EXPECT_EQ(model.Transfers(), 2 * Format().geometry.Tracks());
+    EXPECT_LE(model.ElapsedSeconds(), 1.10 * 2 * floor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,

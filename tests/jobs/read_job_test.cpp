@@ -253,7 +253,6 @@ TEST_F(ReadJobTest, CompressedReadFailureKeepsTheSectorsAsARawImageBeside)
     DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
     model.FailReadingAt(40);
     InstalledDriveModel installed(model);
-    VirtualDrive& shortDrive = drive;
     context.m_strSavePath = drive.PathFor("disk.cim");
     context.m_bCompressed = 1;
     const std::vector<std::uint8_t> mine = {'m', 'i', 'n', 'e'};

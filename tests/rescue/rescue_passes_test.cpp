@@ -57,7 +57,7 @@ int NoWrite(const std::uint8_t*, int, int, int, int) { return 1; }
 int NoFlush() { return 0; }
 void Nothing() {}
 const SectorBackend kRecordingBackend = {DriveRead, NoWrite, NoFlush, Nothing,
-                                         Nothing,   nullptr, nullptr};
+                                         Nothing,   nullptr, nullptr, nullptr};
 
 class RescueOnRecordingDrive : public ::testing::Test {
 protected:

@@ -471,7 +471,9 @@ private slots:
             QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
             Press(Item(kIdStart));
             QVERIFY(finished.wait(20000));
-            QCOMPARE(m_watcher->messages, QStringList{"Done|Image creation successful."});
+            QCOMPARE(m_watcher->messages,
+                     QStringList{"Done|Image creation successful.\nThe disk: 1.44 MB, 3.5-inch "
+                                 "high density (2880 sectors)."});
             const std::vector<std::uint8_t> disk = VirtualDrive::Pattern(kBytesPerDisk);
             const QByteArray bytes(reinterpret_cast<const char*>(disk.data()),
                                    static_cast<qsizetype>(disk.size()));
