@@ -10,6 +10,11 @@
 //                           (decimals allowed; default 2)
 //   MIRVEL_SLOW_DRIVE_MARK  optional: a file created at the first delayed
 //                           transfer, telling the test the loop has begun
+//   MIRVEL_SLOW_DRIVE_HOLD  optional, as "BYTES:FILE": a transfer that reaches
+//                           past byte BYTES of the drive waits until FILE
+//                           exists, so that a test can work a program held
+//                           mid-job (a transfer by read or write counts from
+//                           the descriptor's position)
 //
 // Without MIRVEL_SLOW_DRIVE every call goes straight through.
 
@@ -64,19 +69,43 @@ void MarkStarted()
         close(fd);
 }
 
-// Waits as long as moving `bytes` on the slow drive takes; keeps errno.
-void DelayTransfer(int fd, std::size_t bytes)
+void Sleep(double seconds)
+{
+    struct timespec wait;
+    wait.tv_sec = static_cast<time_t>(seconds);
+    wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
+// Waits for the hold's file when the transfer of `bytes` at `offset` goes
+// past the hold's byte.
+void HoldTransfer(off64_t offset, std::size_t bytes)
+{
+    const char* hold = std::getenv("MIRVEL_SLOW_DRIVE_HOLD");
+    if (hold == nullptr || *hold == '\0')
+        return;
+    char* rest = nullptr;
+    const long long limit = std::strtoll(hold, &rest, 10);
+    if (rest == nullptr || *rest != ':' || offset + static_cast<off64_t>(bytes) <= limit)
+        return;
+    const char* go = rest + 1;
+    while (access(go, F_OK) != 0)
+        Sleep(0.05);
+}
+
+constexpr off64_t kAtPosition = -1;  // a read or write, at the descriptor's position
+
+// Waits as long as moving `bytes` at `offset` on the slow drive takes, and
+// for the hold; keeps errno.
+void DelayTransfer(int fd, std::size_t bytes, off64_t offset)
 {
     const int savedErrno = errno;
     if (bytes > 0 && IsSlowDrive(fd)) {
         MarkStarted();
+        HoldTransfer(offset == kAtPosition ? lseek64(fd, 0, SEEK_CUR) : offset, bytes);
         const double sectors = std::ceil(static_cast<double>(bytes) / kBytesPerSector);
-        const double seconds = sectors * MillisecondsPerSector() / 1000.0;
-        struct timespec wait;
-        wait.tv_sec = static_cast<time_t>(seconds);
-        wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
-        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-        }
+        Sleep(sectors * MillisecondsPerSector() / 1000.0);
     }
     errno = savedErrno;
 }
@@ -86,42 +115,42 @@ extern "C" {
 ssize_t read(int fd, void* buffer, size_t count)
 {
     static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
-    DelayTransfer(fd, count);
+    DelayTransfer(fd, count, kAtPosition);
     return next(fd, buffer, count);
 }
 
 ssize_t write(int fd, const void* buffer, size_t count)
 {
     static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
-    DelayTransfer(fd, count);
+    DelayTransfer(fd, count, kAtPosition);
     return next(fd, buffer, count);
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
 {
     static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    DelayTransfer(fd, count);
+    DelayTransfer(fd, count, offset);
     return next(fd, buffer, count, offset);
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
 {
     static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    DelayTransfer(fd, count);
+    DelayTransfer(fd, count, offset);
     return next(fd, buffer, count, offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset)
 {
     static const auto next = Next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
-    DelayTransfer(fd, count);
+    DelayTransfer(fd, count, offset);
     return next(fd, buffer, count, offset);
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset)
 {
     static const auto next = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    DelayTransfer(fd, count);
+    DelayTransfer(fd, count, offset);
     return next(fd, buffer, count, offset);
 }
 }

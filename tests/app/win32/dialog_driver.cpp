@@ -13,7 +13,8 @@
 //   focus PROGRAM                     the image buttons draw their focus
 //   ask PROGRAM IMAGE GO              the keyboard on Write, then its question,
 //                                     each held until GO exists (screenshots)
-//   read-error PROGRAM IMAGE CODE     a read that fails with system error CODE
+//   read-error PROGRAM IMAGE TEXT     a read whose error box holds TEXT (digits:
+//                                     begins with the system's text of that code)
 //   cancel PROGRAM IMAGE SECTORS GO   Cancel while the drive stalls
 //   close PROGRAM IMAGE SECTORS GO    the close box while the drive stalls
 //   hold PROGRAM IMAGE SECTORS GO     stall, then wait for GO (screenshots)
@@ -677,7 +678,9 @@ int Write(const std::string& program, const std::string& image)
 
 // The system's report is an ownerless box; the dialog stays usable while
 // it is up and afterwards.
-int ReadError(const std::string& program, const std::string& image, DWORD code)
+// The error box begins with the system's text of an error code (`expected`
+// in digits), or holds a text of Mirvel's own.
+int ReadError(const std::string& program, const std::string& image, const std::string& expected)
 {
     Session session;
     if (!session.Open(program))
@@ -688,9 +691,12 @@ int ReadError(const std::string& program, const std::string& image, DWORD code)
     if (box == nullptr)
         return 1;
     const std::string text = Session::BoxText(box);
-    if (text.rfind(SystemText(code), 0) != 0 || SystemText(code).empty())
-        Fail("the error box says \"%s\", wanted the system's text \"%s\"", text.c_str(),
-             SystemText(code).c_str());
+    const bool isCode = !expected.empty() && expected.find_first_not_of("0123456789") == std::string::npos;
+    const std::string start =
+        isCode ? SystemText(static_cast<DWORD>(std::strtoul(expected.c_str(), nullptr, 10))) : expected;
+    const std::size_t at = text.find(start);
+    if (start.empty() || at == std::string::npos || (isCode && at != 0))
+        Fail("the error box says \"%s\", wanted \"%s\"", text.c_str(), start.c_str());
     if (!IsWindowEnabled(session.Dialog()))
         Fail("the dialog is disabled while the error box is up");
     session.Dismiss(box);
@@ -1060,7 +1066,7 @@ int main(int argc, char** argv)
     else if (scenario == "ask" && argc == 5)
         status = Asking(program, argv[3], argv[4]);
     else if (scenario == "read-error" && argc == 5)
-        status = ReadError(program, argv[3], static_cast<DWORD>(std::strtoul(argv[4], nullptr, 0)));
+        status = ReadError(program, argv[3], argv[4]);
     else if ((scenario == "cancel" || scenario == "close" || scenario == "hold") && argc == 6) {
         const int sectors = std::atoi(argv[4]);
         if (scenario == "cancel")

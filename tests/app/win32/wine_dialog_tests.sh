@@ -6,16 +6,23 @@
 # up the drive for each case and checks the files byte for byte.
 #
 # Drive A: is a link named a:: in the prefix's dosdevices that points at a
-# file of this test, or at a FIFO that delivers part of a disk and then waits,
-# so that the dialog can be seen and worked mid-read.  Mirvel-answered.exe is
+# file of this test.  On 64-bit Wine, whose programs are processes of this
+# machine's own architecture, the test's LD_PRELOAD libraries make that
+# file a damaged disk (SECTORS that cannot be read) or one that holds the
+# job up mid-read until the test lets it go, so that the dialog can be seen
+# and worked mid-read.  Mirvel-answered.exe is
 # Mirvel.exe with a stand-in file dialog (32-bit Wine's common file dialog
 # hangs now and then under an emulated CPU); the 64-bit run opens the real
 # common file dialog too.
 #
-# Usage: wine_dialog_tests.sh BIN_DIR BITS   (BITS is 32 or 64), with
-# DISPLAY naming an X server (ctest runs it under xvfb-run).
-BIN=${1:?usage: wine_dialog_tests.sh BIN_DIR BITS}
-BITS=${2:?usage: wine_dialog_tests.sh BIN_DIR BITS}
+# Usage: wine_dialog_tests.sh BIN_DIR BITS SLOW_DRIVE_LIB BAD_DRIVE_LIB
+# (BITS is 32 or 64), with DISPLAY naming an X server (ctest runs it under
+# xvfb-run).
+usage="usage: wine_dialog_tests.sh BIN_DIR BITS SLOW_DRIVE_LIB BAD_DRIVE_LIB"
+BIN=${1:?$usage}
+BITS=${2:?$usage}
+SLOW=${3:?$usage}
+BAD=${4:?$usage}
 display=${DISPLAY:?wine_dialog_tests.sh needs an X display}
 # shellcheck source=tests/windows/wine_env.sh
 . "$(dirname "$0")/../../windows/wine_env.sh"
@@ -30,9 +37,7 @@ done
 
 work=$(mktemp -d) || exit 1
 dosdevices="$WINEPREFIX/dosdevices"
-feeder=""
 cleanup() {
-    [ -n "$feeder" ] && kill "$feeder" 2>/dev/null
     remove_drive_links
     # The dialog's windows belong to this display: the prefix's programs
     # end with it, so that the headless tests start afresh.
@@ -75,28 +80,21 @@ dialog() {
     [ "$status" -eq 0 ] || fail "driver $1 ended with status $status: $(grep -v '^FAIL' out | tail -n 3) $(tail -n 3 err)"
 }
 
-# stalling_drive SECTORS: drive A: delivers the first SECTORS sectors of
-# "drive", then nothing until the file "go" exists, then the rest.  The
-# script holds the FIFO open itself, so that the drive's data outlives the
-# job's opening and closing of it.
-stalling_drive() {
-    rm -f fifo go
-    mkfifo fifo
-    exec 3<>fifo
-    (
-        head -c $(($1 * 512)) drive
-        while [ ! -e go ]; do sleep 0.1; done
-        tail -c +$(($1 * 512 + 1)) drive
-    ) >&3 2>/dev/null &
-    feeder=$!
-    drive fifo
+# held SECTORS SCENARIO ARGS...: the scenario with drive A: ("drive")
+# giving its first SECTORS sectors, then holding every transfer past them
+# until the file "go" exists.
+held() {
+    sectors=$1; shift
+    rm -f go
+    LD_PRELOAD="$SLOW" MIRVEL_SLOW_DRIVE="$work/drive" MIRVEL_SLOW_DRIVE_MS=0 \
+        MIRVEL_SLOW_DRIVE_HOLD="$((sectors * 512)):$work/go" dialog "$@"
 }
 
-end_stalling_drive() {
-    exec 3>&-
-    kill "$feeder" 2>/dev/null
-    wait "$feeder" 2>/dev/null
-    feeder=""
+# damaged SECTORS SCENARIO ARGS...: the scenario with those sectors of drive
+# A: ("drive") unreadable.
+damaged() {
+    bad=$1; shift
+    LD_PRELOAD="$BAD" MIRVEL_BAD_DRIVE="$work/drive" MIRVEL_BAD_SECTORS="$bad" dialog "$@"
 }
 
 wineserver -k 2>/dev/null
@@ -155,19 +153,26 @@ dialog sfx-yes a.exe
 same drive written
 hash_shown drive
 
-# A drive that ends at sector 40: the system's report in an ownerless box,
-# and the dialog usable afterwards.
+# A drive of no format's size: the refusal in an ownerless box, nothing
+# read, and the dialog usable afterwards.
 drive short-drive
-dialog read-error Mirvel-answered.exe short.img 38
+dialog read-error Mirvel-answered.exe short.img "holds 20,480 bytes, which is the size of none of the formats"
+[ -e short.img ] && fail "a drive of no format's size gave short.img"
 
-# Cancel and the close box while the drive holds the job up at a quarter
-# of the disk; the unfinished image is removed.
-for scenario in cancel close; do
-    stalling_drive 720
-    dialog "$scenario" Mirvel-answered.exe stalled.img 720 go
-    end_stalling_drive
-    [ -e stalled.img ] && fail "$scenario left the unfinished stalled.img"
-done
+if [ "$BITS" = 64 ]; then
+    # A sector that cannot be read: the system's report, the same way.
+    drive drive
+    damaged 40 read-error Mirvel-answered.exe bad.img 23
+
+    # Cancel and the close box while the drive holds the job up at a
+    # quarter of the disk; the unfinished image is removed.
+    for scenario in cancel close; do
+        held 720 "$scenario" Mirvel-answered.exe stalled.img 720 go
+        [ -e stalled.img ] && fail "$scenario left the unfinished stalled.img"
+    done
+else
+    echo "skipped on 32-bit Wine: a damaged and a held drive (LD_PRELOAD libraries of this machine's architecture)"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed"
