@@ -160,9 +160,10 @@ dialog read-error Mirvel-answered.exe short.img "holds 20,480 bytes, which is th
 [ -e short.img ] && fail "a drive of no format's size gave short.img"
 
 if [ "$BITS" = 64 ]; then
-    # A sector that cannot be read: the system's report, the same way.
+    # A sector that cannot be read (EIO, which Wine reports as "not ready"):
+    # the system's report, the same way.
     drive drive
-    damaged 40 read-error Mirvel-answered.exe bad.img 23
+    damaged 40 read-error Mirvel-answered.exe bad.img 21
 
     # Cancel and the close box while the drive holds the job up at a
     # quarter of the disk; the unfinished image is removed.
