@@ -138,8 +138,9 @@ void CRescueWindow::Ended(bool complete, const std::string& report)
     }
     LoadOwners(image, UnreadableSectors(map));
     ShowMap(map, complete);
-    m_report = (report.empty() ? MapReportText(map, *m_geometry, image) : report) +
-               "Map: " + m_mapPath + "\n";
+    // The job's own report names the map when it saved one.
+    m_report = report.empty() ? MapReportText(map, *m_geometry, image) + "Map: " + m_mapPath + "\n"
+                              : report;
 }
 
 bool CRescueWindow::ReadBack(RescueMap& map, std::vector<std::uint8_t>& image, std::string& error) const

@@ -62,8 +62,9 @@ public:
     void Tick();
 
     // The rescue ended.  `complete`: every pass ran (not cancelled, not
-    // failed).  `report` is the job's own (with the time it took); empty
-    // when it had none, and the report is then made from the map.
+    // failed).  `report` is the job's own (with the time it took and the
+    // map's path); empty when it had none, and the report is then made from
+    // the map.
     void Ended(bool complete, const std::string& report);
 
     Mode GetMode() const { return m_mode; }

@@ -27,7 +27,7 @@ CRescueDlg::CRescueDlg(QWidget* parent)
             [this](int, const QString& text) { m_sector->setText(text); });
     m_report->setReadOnly(true);
     m_report->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_report->setMinimumWidth(320);
+    m_report->setMinimumWidth(400);
     m_sector->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* buttons = new QHBoxLayout;

@@ -267,13 +267,13 @@ TEST_F(RescueWindowFiles, TheEndShowsTheFilesOnDiskAndTheJobsReport)
     // The job saved more than it told (its last track): the files win.
     WriteWholeFile(m_image, FatTestDisk());
     WriteMap(MapWithBad({33}, RescuePhase::Finished));
-    m_window.Ended(true, "Rescued 2,879 of 2,880 sectors in 1 min 2 s.\n");
+    const std::string jobReport = "Rescued 2,879 of 2,880 sectors in 1 min 2 s.\nMap: " + m_map + "\n";
+    m_window.Ended(true, jobReport);
     EXPECT_EQ(m_window.GetMode(), CRescueWindow::Mode::Ended);
     EXPECT_EQ(m_picture.At(18), CellState::Read);
     EXPECT_EQ(m_picture.At(33), CellState::Unreadable);
     EXPECT_EQ(m_window.OwnerOf(33), "/README.TXT");
-    EXPECT_EQ(m_window.ReportText(),
-              "Rescued 2,879 of 2,880 sectors in 1 min 2 s.\nMap: " + m_map + "\n");
+    EXPECT_EQ(m_window.ReportText(), jobReport);
     EXPECT_TRUE(m_window.CanResume());
 }
 

@@ -112,7 +112,7 @@ private slots:
         // The job saved image and map and ended.
         WriteWholeFile(m_image, FatTestDisk());
         WriteMap(m_image + ".map", FinishedBut({kReadmeLastSector, 40 * 18}, RescuePhase::Finished));
-        m_dialog->Ended(true, "Rescued 2,878 of 2,880 sectors in 48 s.\n");
+        m_dialog->Ended(true, "Rescued 2,878 of 2,880 sectors in 48 s.\nMap: " + m_image + ".map\n");
         QTRY_COMPARE(ShownColor(picture, kReadmeLastSector), ColorOf(picture, CellState::Unreadable));
         QCOMPARE(ShownColor(picture, 40 * 18), ColorOf(picture, CellState::Unreadable));
         QCOMPARE(ShownColor(picture, 40 * 18 + 1), ColorOf(picture, CellState::Read));
