@@ -3,6 +3,7 @@
 // report at the end are those of the files on disk.
 
 #include "app/rescue_feed.h"
+#include "app/rescue_launch.h"
 #include "app/rescue_window.h"
 #include "rescue/map_file.h"
 #include "tests/support/fat_test_disk.h"
@@ -311,5 +312,19 @@ TEST_F(RescueWindowFiles, ARescueThatSavedNothingSaysSo)
     EXPECT_EQ(m_window.GetMode(), CRescueWindow::Mode::Ended);
     EXPECT_NE(m_window.ReportText().find("disk.img"), std::string::npos) << m_window.ReportText();
     EXPECT_TRUE(m_window.CanResume());
+}
+}  // namespace
+
+namespace {
+TEST(RescueLaunch, AMapBesideTheImageIsAnnouncedBeforeTheRescueGoesOnFromIt)
+{
+    VirtualDrive fixture;
+    const std::string image = fixture.PathFor("old disk.img");
+    EXPECT_EQ(RescueMapPathOf(image), image + ".map");
+    EXPECT_EQ(ResumeNotice(image), "");
+    WriteWholeFile(image + ".map", {'#', '\n'});
+    const std::string notice = ResumeNotice(image);
+    EXPECT_NE(notice.find(image + ".map"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("only the sectors not yet rescued are read"), std::string::npos) << notice;
 }
 }  // namespace
