@@ -49,12 +49,15 @@ public:
     // A rescue of a disk of `geometry` into imagePath starts, its map at
     // mapPath, from `start` (what an existing map holds, else nothing
     // tried).  Returns the listener to give the job; it lives until the
-    // next Start or Open.
+    // next Start, StartLive or Open, which must wait until the job that
+    // holds it has ended.
     RescueMapListener& Start(const std::string& imagePath, const std::string& mapPath,
                              const DiskGeometry& geometry, const RescueMap& start);
 
     // A rescue into imagePath starts whose disk the job will tell
     // (RescueMapListener::MapBegins): the picture takes its shape then.
+    // The listener lives until the next Start, StartLive or Open, which
+    // must wait until the job that holds it has ended.
     RescueMapListener& StartLive(const std::string& imagePath, const std::string& mapPath);
 
     // Brings the picture up to date with the running rescue.  Call from a

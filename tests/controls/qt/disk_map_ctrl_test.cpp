@@ -87,10 +87,13 @@ private slots:
         QTest::mouseMove(m_map.get(), CentreOf(m_map->Painter().CellRect(2879)));
         QTRY_COMPARE(hovered.last().at(0).toInt(), 2879);
         QCOMPARE(hovered.last().at(1).toString(), QString("Sector 2879: cylinder 79, head 1, sector 18"));
+        // The tip shown follows the mouse to the new cell.
+        QTRY_COMPARE(QToolTip::text(), QString("Sector 2879: cylinder 79, head 1, sector 18"));
 
         QTest::mouseMove(m_map.get(), QPoint(1, 1));
         QTRY_COMPARE(hovered.last().at(0).toInt(), -1);
         QCOMPARE(hovered.last().at(1).toString(), QString());
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void aNewDiskStartsNotTried()
