@@ -24,7 +24,15 @@ check_floppy_read_write() {
     expect_file read disk.img.orig
     expect_exit write 0
     expect_err write "Image Writting Completed"
+    verified write source.img
     expect_same disk.img source.img
+}
+
+# verified LABEL IMAGE: the write was read back from the drive and what
+# came back is IMAGE.
+verified() {
+    expect_out "$1" "Verifying Floppy [1440 KB 100%]"
+    expect_out "$1" "SHA-256: $(sha256sum <"$work/$2" | cut -d ' ' -f 1)"
 }
 
 # Disks of other formats through the floppy driver, each read whole and
@@ -207,6 +215,29 @@ check_usb_read_write() {
     expect_file read stick.img.orig
     expect_exit write 0
     expect_err write "Image Writting Completed"
+    verified write source.img
+    expect_same stick.img source.img
+}
+
+# Sector 2000 takes its write but cannot be read back once the write has
+# been flushed (the error comes into force at the flush, so the kernel's
+# own reads of a page around a partly written one still work): the verify,
+# which reads past the kernel's buffers that still hold the sector just
+# written, fails and names it.
+setup_usb_verify_error() {
+    random_disk stick.img && random_disk source.img && to_guest source.img
+    printf '[set-state]\nevent = "flush_to_disk"\nstate = "1"\nnew_state = "2"\n\n[inject-error]\nevent = "read_aio"\nerrno = "5"\nsector = "2000"\nstate = "2"\n' >"$work/rules.conf"
+    usb_drive stick.img rules.conf
+}
+guest_usb_verify_error() {
+    load_usb
+    run write mirvel-cli write --drive /dev/sda /data/source.img
+}
+check_usb_verify_error() {
+    expect_exit write 1
+    expect_err write "sector 2000 (cylinder 55, head 1, sector 3)"
+    expect_err write "could not be read back"
+    expect_no_err write "Completed"
     expect_same stick.img source.img
 }
 
