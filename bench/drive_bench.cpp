@@ -3,8 +3,13 @@
 // per sector, for a built-in controller's and a USB drive's command latency,
 // and prints the modelled time per disk beside the drive's floor.  A write
 // runs without and with its verification (the disk read back and compared);
-// the floor of a verified write is that of a write plus a read.  Every run
-// is checked: the read's image and the written disk must equal the source.
+// the floor of a verified write is that of a write plus a read.  A rescue
+// runs on a disk with unreadable sectors on five tracks, where each failed
+// read costs the controller's retries: `rescue-good` is the time until
+// every good sector is in the image and the map, `rescue-all` the whole
+// rescue with its retries, both against the floor of a clean read.  Every
+// run is checked: the read's image and the written disk must equal the
+// source, the rescue's image the disk with its bad sectors zeros.
 //
 // Usage: mirvel_drive_bench [--tsv]
 //   --tsv  a header line, then one line per case with the tab-separated
@@ -15,8 +20,10 @@
 #include "disk/disk_format.h"
 #include "disk/sector_backend.h"
 #include "jobs/read_job.h"
+#include "jobs/rescue_job.h"
 #include "jobs/write_job.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,15 +104,26 @@ private:
     std::string m_directory;
 };
 
+// What one failed read of a sector costs, in turns: a driver tries a
+// failing sector several times, with a recalibration among them, before it
+// reports it; eight turns is taken as a plausible cost.  Only the rescue
+// rows meet sectors that fail.
+constexpr int kFailedReadTurns = 3;
+
 struct Case {
     const DiskFormat* format;
-    const char* operation;  // "read", "write" or "verified" (a write read back)
+    // "read", "write", "verified" (a write read back), "rescue-good" or
+    // "rescue-all"
+    const char* operation;
     double latencyMs;
     bool trackTransfers;
 
     DriveMechanics Mechanics() const
     {
-        return DriveMechanics::WithLatency(static_cast<std::int64_t>(latencyMs * 1e6 + 0.5));
+        DriveMechanics mechanics =
+            DriveMechanics::WithLatency(static_cast<std::int64_t>(latencyMs * 1e6 + 0.5));
+        mechanics.failedReadTurns = kFailedReadTurns;
+        return mechanics;
     }
 };
 
@@ -114,10 +132,85 @@ struct Result {
     double floor;
 };
 
+// The damaged disk of the rescue rows: sector 5 of five tracks spread over
+// the disk never reads, and two neighbours of one of them neither.
+std::vector<int> BadSectors(const DiskGeometry& geometry)
+{
+    std::vector<int> bad;
+    for (int track : {10, 45, 80, 115, 150}) {
+        const int fifth = track * geometry.SectorsPerTrack() + 4;
+        bad.push_back(fifth);
+        if (track == 80) {
+            bad.push_back(fifth + 1);
+            bad.push_back(fifth + 2);
+        }
+    }
+    return bad;
+}
+
+// Notes the model's clock when the rescue leaves its passes that read
+// good sectors (the copy, trimming and scraping) for the retries.
+class GoodPartWatch : public RescueMapListener {
+public:
+    explicit GoodPartWatch(const DriveModel& model) : m_model(model) {}
+    void SectorChanged(int, SectorState) override {}
+    void PositionChanged(RescuePhase phase, int, int) override
+    {
+        if (m_seconds < 0 && (phase == RescuePhase::Retrying || phase == RescuePhase::Finished))
+            m_seconds = m_model.ElapsedSeconds();
+    }
+    double Seconds() const { return m_seconds; }
+
+private:
+    const DriveModel& m_model;
+    double m_seconds = -1;
+};
+
+[[noreturn]] void Inexact(const Case& c, const QuietContext& context)
+{
+    std::string said;
+    for (const std::string& message : context.messages)
+        said += " [" + message + "]";
+    throw std::runtime_error(std::string(c.format->name) + " " + c.operation +
+                             " did not give an exact copy:" + said);
+}
+
+// Rescues the damaged disk into a new raw image; returns the modelled time
+// the row asks for.
+double RunRescueCase(const Case& c, const Scratch& scratch)
+{
+    std::vector<std::uint8_t> disk = DiskContent(*c.format);
+    DriveModel model(c.Mechanics(), disk);
+    const std::vector<int> bad = BadSectors(c.format->geometry);
+    for (int n : bad) {
+        model.FailReadingAt(n);
+        std::fill_n(disk.begin() + static_cast<long>(n) * DiskGeometry::kBytesPerSector,
+                    DiskGeometry::kBytesPerSector, std::uint8_t{0});
+    }
+    InstalledDriveModel inUse(model);
+    UseTrackTransfers(c.trackTransfers);
+    QuietContext context;
+    context.m_bRunning = 1;
+    context.m_strSavePath = scratch.PathFor("rescue.img");
+    std::filesystem::remove(context.m_strSavePath);
+    std::filesystem::remove(context.m_strSavePath + ".map");
+    GoodPartWatch watch(model);
+    RescueRequest request;
+    request.listener = &watch;
+    const RescueResult result = RunRescueJob(context, request);
+    UseTrackTransfers(true);
+    if (result.outcome != JobOutcome::Succeeded || !result.sectorsUnreadable ||
+        ReadFile(context.m_strSavePath) != disk || watch.Seconds() < 0)
+        Inexact(c, context);
+    return std::strcmp(c.operation, "rescue-good") == 0 ? watch.Seconds() : model.ElapsedSeconds();
+}
+
 // Runs one job on a fresh model; throws when the job fails or its result
 // differs from the source.
 double RunCase(const Case& c, const Scratch& scratch)
 {
+    if (std::strncmp(c.operation, "rescue", 6) == 0)
+        return RunRescueCase(c, scratch);
     const bool reading = std::strcmp(c.operation, "read") == 0;
     const std::vector<std::uint8_t> disk = DiskContent(*c.format);
     DriveModel model(c.Mechanics(), reading ? disk : std::vector<std::uint8_t>(disk.size(), 0));
@@ -139,13 +232,8 @@ double RunCase(const Case& c, const Scratch& scratch)
         exact = model.Disk() == disk;
     }
     UseTrackTransfers(true);
-    if (outcome != JobOutcome::Succeeded || !exact) {
-        std::string said;
-        for (const std::string& message : context.messages)
-            said += " [" + message + "]";
-        throw std::runtime_error(std::string(c.format->name) + " " + c.operation +
-                                 " did not give an exact copy:" + said);
-    }
+    if (outcome != JobOutcome::Succeeded || !exact)
+        Inexact(c, context);
     return model.ElapsedSeconds();
 }
 
@@ -167,10 +255,10 @@ void PrintTable(const std::vector<Case>& cases, const std::vector<Result>& resul
 {
     std::printf("Modelled seconds per disk: the format's data rate and rotation, 3 ms step,\n"
                 "15 ms settle; floor: every track in one pass, no command latency.\n");
-    std::printf("%-11s %-9s %10s %-7s %10s %8s %7s\n", "format", "operation", "latency", "mode",
+    std::printf("%-11s %-11s %10s %-7s %10s %8s %7s\n", "format", "operation", "latency", "mode",
                 "modelled", "floor", "ratio");
     for (std::size_t i = 0; i < cases.size(); ++i)
-        std::printf("%-11s %-9s %7g ms %-7s %8.1f s %6.1f s %7.2f\n", cases[i].format->name,
+        std::printf("%-11s %-11s %7g ms %-7s %8.1f s %6.1f s %7.2f\n", cases[i].format->name,
                     cases[i].operation, cases[i].latencyMs, ModeName(cases[i].trackTransfers),
                     results[i].modelled, results[i].floor, results[i].modelled / results[i].floor);
 }
@@ -191,6 +279,8 @@ int main(int argc, char** argv)
         {standard, "write", 3, true},    {standard, "write", 3, false},
         {standard, "verified", 0.1, true}, {standard, "verified", 0.1, false},
         {standard, "verified", 3, true},   {standard, "verified", 3, false},
+        {standard, "rescue-good", 0.1, true}, {standard, "rescue-all", 0.1, true},
+        {standard, "rescue-good", 3, true},   {standard, "rescue-all", 3, true},
     };
     for (const DiskFormat& format : KnownFormats()) {
         cases.push_back({&format, "read", 0.1, true});

@@ -38,7 +38,11 @@
 //   which the driver hands a few command bytes; about 3 ms for a USB drive,
 //   where every command is a mass-storage command, data and status block
 //   travelling in 1 ms USB frames through the drive's own controller.
-// - Controller retries on a bad sector and the motor's spin-up are left out.
+// - The retries on a sector that does not read are whole turns: the
+//   controller finds the sector again only when it comes round.  A driver
+//   tries a failing read several times, recalibrating on the way, before
+//   it reports it; how many turns that costs is the mechanics' choice
+//   (none by default).  The motor's spin-up is left out.
 
 namespace {
 constexpr std::int64_t kTrackLeadIn = 80 + 12 + 4 + 50;  // gap 4a, sync, index mark, gap 1
@@ -248,6 +252,8 @@ int DriveModel::Transfer(int cylinder, int sector, int head, int count,
     m_now += SeekTime(m_mechanics, m_cylinder, cylinder);
     m_cylinder = cylinder;
     m_now += layout.WaitFor(m_now, sector) + layout.RunTime(passed);
+    if (moved < count && &failing == &m_readFailures)
+        m_now += m_mechanics.failedReadTurns * layout.turn;
     ++m_transfers;
     if (moved < count && count == 1)
         RecordDiskErrorText("The modelled disk has a bad " +

@@ -14,6 +14,8 @@
 //   field comes round (a command that arrives after that field has begun
 //   to pass waits for the next turn), then lasts until the data field of
 //   the k-th sector has passed: k sector times, less the gap after the last;
+//   a read that meets a sector that does not read ends there, after the
+//   mechanics' failedReadTurns further turns of retries;
 // - reset costs a command latency; flush and release cost nothing (the
 //   model writes through).
 // The clock starts with the index hole under the head at cylinder 0 and the
@@ -34,6 +36,9 @@ struct DriveMechanics {
     std::int64_t commandLatency = 100'000;  // 0.1 ms: a controller on the mainboard
     std::int64_t stepTime = 3'000'000;      // per cylinder the head moves
     std::int64_t settleTime = 15'000'000;   // once per move, before reading or writing
+    // Turns the controller and its driver spend retrying a sector that does
+    // not read before they report it; 0 leaves their retries out.
+    int failedReadTurns = 0;
 
     static DriveMechanics BuiltIn();  // 0.1 ms a command
     static DriveMechanics Usb();      // 3 ms a command

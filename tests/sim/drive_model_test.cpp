@@ -102,6 +102,24 @@ TEST(DriveModel, FailedReadLeavesASingleSectorBufferAlone)
               "read.");
 }
 
+// A read that meets a sector that does not read ends with it, then costs
+// the driver's retries in whole turns (200 ms each); a write does not.
+TEST(DriveModel, FailedReadCostsTheRetriesTurns)
+{
+    DriveMechanics mechanics = DriveMechanics::BuiltIn();
+    mechanics.failedReadTurns = 3;
+    DriveModel model(mechanics, Numbered());
+    model.FailReadingAt(2);
+    std::vector<std::uint8_t> track(kSectorsPerTrack * kBytesPerSector);
+    EXPECT_EQ(model.ReadSectors(track.data(), 0, 1, 0, kSectorsPerTrack), 1);
+    // Sectors 1 and 2 moved, sector 3 passed failing, then three turns.
+    EXPECT_NEAR(model.ElapsedSeconds(), (2.336 + 2 * 10.528 + 9.184 + 3 * 200) * kMs, 1e-9);
+    DriveModel writer(mechanics, Numbered());
+    writer.FailWritingAt(2);
+    EXPECT_EQ(writer.WriteSectors(track.data(), 0, 1, 0, kSectorsPerTrack), 1);
+    EXPECT_NEAR(writer.ElapsedSeconds(), (2.336 + 2 * 10.528 + 9.184) * kMs, 1e-9);
+}
+
 TEST(DriveModel, TransferAcrossTheEndOfATrackIsRefused)
 {
     DriveModel model(DriveMechanics::BuiltIn(), Numbered());
