@@ -81,6 +81,7 @@ drive drive
 on_console 0 read a.cim
 no_escape_code
 screen_is "Ready  $full" "Done: Image creation successful." \
+    "The disk: 1.44 MB, 3.5-inch high density (2880 sectors)." \
     "SHA-256: $(sha256sum drive | cut -d' ' -f1)"
 same reference.cim a.cim
 
