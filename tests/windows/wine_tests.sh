@@ -156,6 +156,22 @@ same other-drive b.img
 expect 0 "$CLI" read --drive b: b2.img
 same other-drive b2.img
 
+# B: as a 5.25-inch high-density drive: its 1.2 MB disk is read whole and
+# written back whole, and a 1.44 MB image is refused before the first
+# sector, naming both formats.
+head -c 1228800 /dev/urandom >five-inch-drive
+head -c 1228800 /dev/urandom >five-inch.img
+link_drive b five-inch-drive
+expect 0 "$CLI" read --drive B: five-read.img
+same five-inch-drive five-read.img
+stderr_has "1.2 MB, 5.25-inch high density (2400 sectors)"
+expect 0 "$CLI" write --drive B: five-inch.img
+same five-inch.img five-inch-drive
+cp five-inch-drive five-before
+expect 1 "$CLI" write --drive B: a.img
+stderr_has "The image is a disk of 1.44 MB, 3.5-inch high density, but the disk in the drive is 1.2 MB, 5.25-inch high density."
+same five-before five-inch-drive
+
 # A drive that may be read but not written (an immutable file, which not
 # even root may open for writing) is still read; a write says that
 # administrator rights may be needed.
