@@ -2,6 +2,7 @@
 
 #include "disk/disk_format.h"
 #include "disk/sector_layer.h"
+#include "image/disk_hashes.h"
 #include "image/temp_image.h"
 #include "jobs/compression_stage.h"
 #include "jobs/drive_session.h"
@@ -312,7 +313,7 @@ private:
         const bool packed = !Packed() || !m_filesReady || Pack();
         if (end == RescueEnd::Cancelled)
             m_context.ShowMessage("Operation Cancelled.", "Alert!");
-        result.report = RescueReportText(m_map, m_geometry, seconds, m_image);
+        result.report = RescueReportText(m_map, m_geometry, seconds, m_image) + HashLine();
         if (m_filesReady)
             result.report += "Map: " + m_mapPath + "\n";
         if (!packed)
@@ -320,6 +321,18 @@ private:
         result.outcome = end == RescueEnd::Cancelled ? JobOutcome::Cancelled : JobOutcome::Succeeded;
         result.sectorsUnreadable = !m_map.AllFinished();
         return Ended(result);
+    }
+
+    // The disk's SHA-256 once every sector is in, as a read gives it; until
+    // then that of the image as it stands.
+    std::string HashLine() const
+    {
+        DiskHasher hasher;
+        hasher.Add(m_image.data(), m_image.size());
+        const std::string sha256 = hasher.Finish().sha256;
+        if (m_map.AllFinished())
+            return "SHA-256: " + sha256 + "\n";
+        return "SHA-256 of the image, unread sectors as zeros: " + sha256 + "\n";
     }
 
     RescueResult Ended(RescueResult result)

@@ -86,6 +86,7 @@ flaky="$flaky_retry:2,$flaky_scrape:1"
 # 1. A good disk: every sector, exit 0, a finished map ddrescuelog agrees with.
 expect 0 "$CLI" read --rescue --drive "$drive" "$work/good.img"
 same "$drive" "$work/good.img"
+stdout_has "SHA-256: $(sha256sum <"$drive" | cut -d' ' -f1)"
 stdout_has "Rescued 2,880 of 2,880 sectors"
 stdout_has "Every sector was read."
 ddrescuelog -t "$work/good.img.map" >"$work/summary" 2>&1 || fail "ddrescuelog refuses the map"
@@ -99,6 +100,7 @@ grep -qF "read --rescue --drive" "$work/good.img.map" || fail "the command line 
 expect 4 damaged "$always" "$flaky" "$CLI" read --rescue --drive "$drive" "$work/bad.img"
 zeroed "$work/expected" "$fat1" "$letter" "$frag2"
 same "$work/expected" "$work/bad.img"
+stdout_has "SHA-256 of the image, unread sectors as zeros: $(sha256sum <"$work/bad.img" | cut -d' ' -f1)"
 [ "$(bad_list "$work/bad.img.map")" = "$fat1 $letter $frag2 " ] ||
     fail "ddrescuelog lists '$(bad_list "$work/bad.img.map")', wanted '$fat1 $letter $frag2 '"
 stdout_has "Rescued 2,877 of 2,880 sectors"
