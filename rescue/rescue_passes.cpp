@@ -95,12 +95,26 @@ bool RescuePasses::Copying()
     return true;
 }
 
-bool RescuePasses::Scraping()
+// A track's sectors alternate: sectors 1, 3, 5 ... and then 2, 4, 6 ...
+// A drive that takes longer to accept a command than the gap after a
+// sector (a USB drive's few milliseconds) misses the next sector and waits
+// a whole turn for it, but still catches the one after; read in this order
+// a track costs two turns at any command latency, not a turn per sector.
+std::vector<int> RescuePasses::ScrapingOrder(int track) const
 {
     const int spt = m_geometry.SectorsPerTrack();
+    std::vector<int> order;
+    for (int start : {0, 1})
+        for (int offset = start; offset < spt; offset += 2)
+            order.push_back(track * spt + offset);
+    return order;
+}
+
+bool RescuePasses::Scraping()
+{
     for (int track = 0; track < m_geometry.Tracks(); ++track) {
         bool changed = false;
-        for (int n = track * spt; n < (track + 1) * spt; ++n) {
+        for (int n : ScrapingOrder(track)) {
             if (!NeedsScraping(m_map.State(n)))
                 continue;
             if (Stopped())

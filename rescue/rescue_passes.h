@@ -5,7 +5,8 @@
 //     a track in one transfer); a track that fails is marked non-trimmed
 //     and left for later;
 //  2. scraping: the sectors of the failed tracks one by one, from the
-//     medium itself; each becomes finished or bad;
+//     medium itself, the odd sectors of a track and then the even ones;
+//     each becomes finished or bad;
 //  3. retrying: up to `retries` passes over the bad sectors, alternating
 //     direction (the first goes backwards), moving the head away and back
 //     before the sectors of each track.
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 enum class RescueEnd {
     Done,       // every phase ran; the map says what is still bad
@@ -50,6 +52,7 @@ public:
 private:
     bool Copying();
     bool Scraping();
+    std::vector<int> ScrapingOrder(int track) const;
     bool Retrying(int pass);
     bool ReadSingle(int sector);
     void MoveHeadAwayAndBack(int cylinder, int head);

@@ -106,11 +106,14 @@ TEST_F(RescueOnRecordingDrive, goodTracksFirstThenFailedTracksSectorBySectorThen
         EXPECT_EQ(transfers[track].first, track * 18);
         EXPECT_EQ(transfers[track].count, 18);
     }
-    // Scraping: the 36 sectors of the two failed tracks, one by one.
+    // Scraping: the 36 sectors of the two failed tracks, one by one, the
+    // odd sectors of a track before the even ones.
     for (int i = 0; i < 36; ++i) {
         const Transfer& t = transfers[160 + i];
+        const int inTrack = i % 18;
+        const int offset = inTrack < 9 ? 2 * inTrack : 2 * (inTrack - 9) + 1;
         EXPECT_EQ(t.count, 1);
-        EXPECT_EQ(t.first, i < 18 ? 36 + i : 1998 + (i - 18));
+        EXPECT_EQ(t.first, (i < 18 ? 36 : 1998) + offset);
     }
     // Retry 1 backwards, retry 2 forwards; each bad track after a read on
     // the cylinder farthest from it.
