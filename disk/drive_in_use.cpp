@@ -1,8 +1,10 @@
 #include "disk/drive_in_use.h"
 
+#include "disk/sector_layer.h"
+
 std::string DriveInUseText(const std::string& drivePath)
 {
-    return "The drive " + drivePath +
+    return "The drive " + DriveDisplayName(drivePath) +
            " is in use by another program (another Mirvel job, perhaps). Try again when it "
            "has finished.";
 }

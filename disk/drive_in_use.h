@@ -4,6 +4,6 @@
 
 #include <string>
 
-// "The drive PATH is in use by another program ...", one sentence pair
-// without a line break at the end.
+// "The drive NAME is in use by another program ...", one sentence pair
+// without a line break at the end; NAME is DriveDisplayName(drivePath).
 std::string DriveInUseText(const std::string& drivePath);

@@ -1,4 +1,4 @@
-#include "disk/drive_list.h"
+#include "disk/drive_list_posix.h"
 
 #include "disk/disk_format.h"
 
@@ -93,4 +93,9 @@ std::vector<DriveEntry> ListFloppyDrives(const std::string& sysRoot, const std::
     std::sort(drives.begin(), drives.end(),
               [](const DriveEntry& a, const DriveEntry& b) { return a.path < b.path; });
     return drives;
+}
+
+std::vector<DriveEntry> ListFloppyDrives()
+{
+    return ListFloppyDrives("/sys", "/dev");
 }

@@ -31,3 +31,8 @@ std::string PlatformDrivePath(const std::string& name)
 {
     return name;
 }
+
+std::string DriveDisplayName(const std::string& path)
+{
+    return path;
+}

@@ -9,6 +9,13 @@ extern const SectorBackend kWin9xBackend;
 extern const SectorBackend kNtBackend;
 
 namespace {
+constexpr const char* kVolumePrefix = "\\\\.\\";
+
+bool IsDriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 bool IsWin9xFamily()
 {
     OSVERSIONINFOA info{};
@@ -42,10 +49,19 @@ const char* DefaultDriveName()
 
 std::string PlatformDrivePath(const std::string& name)
 {
-    const bool isDriveLetter = name.size() == 2 && name[1] == ':' &&
-                               ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    const bool isDriveLetter = name.size() == 2 && name[1] == ':' && IsDriveLetter(name[0]);
     if (!isDriveLetter)
         return name;
     const char letter = static_cast<char>(name[0] & ~0x20);  // upper case
-    return std::string("\\\\.\\") + letter + ":";
+    return kVolumePrefix + std::string(1, letter) + ":";
+}
+
+std::string DriveDisplayName(const std::string& path)
+{
+    const std::string prefix = kVolumePrefix;
+    const bool isLetterVolume = path.size() == prefix.size() + 2 && path.compare(0, prefix.size(), prefix) == 0 &&
+                                IsDriveLetter(path[prefix.size()]) && path.back() == ':';
+    if (!isLetterVolume)
+        return path;
+    return std::string(1, static_cast<char>(path[prefix.size()] & ~0x20)) + ":";
 }

@@ -74,7 +74,7 @@ int Fail(CSfxDialogue& dialogue, const std::string& caption, const std::string& 
 
 bool UserAgreesToWrite(CSfxDialogue& dialogue, const std::string& drive)
 {
-    return dialogue.AskYesNo("This writes the disk image onto the disk in " + drive +
+    return dialogue.AskYesNo("This writes the disk image onto the disk in " + DriveDisplayName(drive) +
                                  ", replacing everything on it.\nWrite now?",
                              kQuestionCaption);
 }
@@ -99,7 +99,7 @@ int WriteToDrive(CSfxDialogue& dialogue, const std::string& programPath, const S
 {
     const std::string drive = ResolveDrivePath(command.drive);
     if (!command.assumeYes && !UserAgreesToWrite(dialogue, drive))
-        return Fail(dialogue, "Not written", "Nothing was written to " + drive + ".");
+        return Fail(dialogue, "Not written", "Nothing was written to " + DriveDisplayName(drive) + ".");
     CSfxJobContext context(dialogue);
     context.m_strOpenPath = programPath;
     context.m_bVerify = command.verify ? 1 : 0;

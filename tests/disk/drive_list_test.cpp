@@ -1,5 +1,5 @@
 // The drive list against a fake sysfs and /dev tree in a private directory.
-#include "disk/drive_list.h"
+#include "disk/drive_list_posix.h"
 
 #include <gtest/gtest.h>
 

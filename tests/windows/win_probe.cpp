@@ -6,9 +6,12 @@
 //                    reset of sector (0, 0, 1), and print the results
 //   show-error CODE  set the last-error code and run ShowLastError
 //   message CODE     print the system's own text for CODE on one line
+//   drives           print the drive list, one "NAME<tab>DESCRIPTION<tab>PATH"
+//                    line per drive
 //
 // Built twice: as a console program and as a windowed one.
 
+#include "disk/drive_list.h"
 #include "disk/sector_layer.h"
 
 #include <windows.h>
@@ -23,7 +26,7 @@
 namespace {
 int Usage()
 {
-    std::fprintf(stderr, "usage: mirvel-win-probe platform | win9x | show-error CODE | message CODE\n");
+    std::fprintf(stderr, "usage: mirvel-win-probe platform | win9x | show-error CODE | message CODE | drives\n");
     return 2;
 }
 
@@ -73,6 +76,14 @@ int PrintMessageFor(DWORD code)
     std::printf("%s\n", line.c_str());
     return 0;
 }
+
+int PrintDrives()
+{
+    for (const DriveEntry& drive : ListFloppyDrives())
+        std::printf("%s\t%s\t%s\n", DriveDisplayName(drive.path).c_str(), drive.description.c_str(),
+                    drive.path.c_str());
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +93,8 @@ int main(int argc, char** argv)
         return PrintPlatform();
     if (argc == 2 && command == "win9x")
         return TryWin9xBackend();
+    if (argc == 2 && command == "drives")
+        return PrintDrives();
     if (argc == 3 && (command == "show-error" || command == "message")) {
         const DWORD code = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 0));
         return command == "show-error" ? ShowErrorFor(code) : PrintMessageFor(code);

@@ -148,6 +148,21 @@ expect 1 "$CLI" write a.img
 stderr_has "Ooops!!! An Error: $not_found"
 stderr_has "Nothing was written to the disk."
 
+# The drive list: drive letters that Windows reports as floppy drives (a
+# folder link a: beside the device link a::, seen by Wine's mount manager
+# when it starts), by the names people know them by.
+remove_drive_links
+ln -s "$work" "$dosdevices/a:"; ln -s "$work/drive" "$dosdevices/a::"
+ln -s "$work" "$dosdevices/b:"; ln -s "$work/other-drive" "$dosdevices/b::"
+wineserver -k 2>/dev/null
+expect 0 "$PROBE" drives
+printf 'A:\tfloppy drive\t\\\\.\\A:\nB:\tfloppy drive\t\\\\.\\B:\n' >drives.expected
+tr -d '\r' <out | cmp -s - drives.expected || fail "the drive list reads: $(cat out)"
+remove_drive_links
+wineserver -k 2>/dev/null
+expect 0 "$PROBE" drives
+[ -s out ] && fail "with no drive letters the drive list reads: $(cat out)"
+
 # Another drive letter through --drive.
 link_drive b other-drive
 expect 0 "$CLI" read --drive '\\.\B:' b.img
@@ -207,7 +222,7 @@ stderr_has "Nothing was read: none.img is left as it was."
 expect 0 "$PROBE" show-error 5;   stderr_has "$(system_text 5)"; stderr_has "administrator rights"
 expect 0 "$PROBE" show-error 21;  stderr_has "no disk in the drive"
 expect 0 "$PROBE" show-error 19;  stderr_has "write-protected"
-expect 0 "$PROBE" show-error 32;  stderr_has "in use by another program"
+expect 0 "$PROBE" show-error 32;  stderr_has "The drive A: is in use by another program"
 
 # ShowLastError in a console program prints one line and waits on nothing;
 # a code without a system text shows nothing.

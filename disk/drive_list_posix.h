@@ -1,0 +1,12 @@
+// The drive list of POSIX systems, read from a sysfs and a /dev tree.
+#pragma once
+
+#include "disk/drive_list.h"
+
+// Lists, sorted by path: every floppy drive (/dev/fdN with its sysfs entry),
+// and every removable disk whose size is that of a known format's disk (720
+// KB, 1.44 MB ...; disk/disk_format.h) or whose USB interface is that of a
+// floppy drive (mass storage, UFI command set).  sysRoot and devRoot stand
+// for /sys and /dev (tests give a fake tree); a device is listed only when
+// its node exists under devRoot.
+std::vector<DriveEntry> ListFloppyDrives(const std::string& sysRoot, const std::string& devRoot);
