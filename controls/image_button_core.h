@@ -87,7 +87,12 @@ using OutImage = std::variant<int, PixelImage>;
 
 // What the toolkit tells about the button for one paint.
 struct DrawItemState {
-    Rect rcItem;            // the client rectangle, origin (0, 0)
+    Rect rcItem;            // the client rectangle, origin (0, 0), in device pixels
+    // Device pixels per layout pixel (the screen's device pixel ratio, 1.5
+    // or 2 on a scaled screen): margins and offsets grow by it, while the
+    // canvas, rcItem, the images and the caption's renderer are in device
+    // pixels already.
+    double scale = 1.0;
     bool selected = false;  // held down
     bool disabled = false;
     bool focused = false;
@@ -218,7 +223,8 @@ public:
     virtual void DrawCaption(CCanvas& canvas, CTextRenderer& text, const std::string& caption,
                              const Rect& itemRect, Rect* pTextRect, bool bPressed, bool bDisabled);
     // Where an image of cx by cy goes for the current layout; narrows
-    // *pTextRect to the caption's room beside it.
+    // *pTextRect to the caption's room beside it.  Margins and offsets are
+    // those of the last paint's scale.
     Rect PlaceImage(bool bHasText, const Rect& itemRect, Rect* pTextRect, bool bPressed,
                     std::uint32_t cx, std::uint32_t cy) const;
 
@@ -261,6 +267,8 @@ private:
     const BitmapImage* ChooseBitmap(bool bPressed) const;
     bool ShowsInImage(bool bPressed) const;
     void PaintParentBackground(CCanvas& canvas);
+    // A length in layout pixels as device pixels at the last paint's scale.
+    int Scaled(int length) const;
     void RepaintIf(bool bRepaint);
     // The background and caption colours for the current state.
     ColorRef BackgroundColor() const;
@@ -268,6 +276,7 @@ private:
 
     Point m_ptMargin{3, 3};
     Point m_ptPressOffset{1, 1};
+    double m_scale = 1.0;
     bool m_bFlat = true;
     bool m_bParentBackground = false;
     bool m_bDefault = false;

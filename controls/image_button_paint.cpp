@@ -4,6 +4,8 @@
 
 #include "controls/image_copies.h"
 
+#include <cmath>
+
 void CImageButtonCore::DrawItem(CCanvas& canvas, const DrawItemState& item,
                                 const std::string& caption, CTextRenderer& text)
 {
@@ -13,6 +15,7 @@ void CImageButtonCore::DrawItem(CCanvas& canvas, const DrawItemState& item,
         m_bPressed = item.selected || (HasDropMenu() && m_bMenuOpen);
     m_bFocused = item.focused;
     m_bDisabled = item.disabled;
+    m_scale = item.scale > 0 ? item.scale : 1.0;
 
     Rect itemRect = item.rcItem;
     if (m_bParentBackground)
@@ -32,7 +35,7 @@ void CImageButtonCore::DrawItem(CCanvas& canvas, const DrawItemState& item,
 
     if (m_bFocused && (!m_bFlat || m_bFlatFocusRect)) {
         Rect focus = itemRect;
-        focus.Deflate(3, 3);
+        focus.Deflate(Scaled(3), Scaled(3));
         canvas.DrawFocusRect(focus);
     }
 }
@@ -113,8 +116,8 @@ Rect CImageButtonCore::PlaceImage(bool bHasText, const Rect& itemRect, Rect* pTe
         if (!bHasText) {
             image.left += (image.Width() - width) / 2;
         } else {
-            image.left += m_ptMargin.x;
-            pTextRect->left += m_ptMargin.x + width;
+            image.left += Scaled(m_ptMargin.x);
+            pTextRect->left += Scaled(m_ptMargin.x) + width;
         }
         centreVertically();
         break;
@@ -123,7 +126,7 @@ Rect CImageButtonCore::PlaceImage(bool bHasText, const Rect& itemRect, Rect* pTe
         if (!bHasText) {
             centreVertically();
         } else {
-            image.top = m_ptMargin.y;
+            image.top = Scaled(m_ptMargin.y);
             pTextRect->top += height;
         }
         break;
@@ -131,9 +134,9 @@ Rect CImageButtonCore::PlaceImage(bool bHasText, const Rect& itemRect, Rect* pTe
         if (!bHasText) {
             image.left += (image.Width() - width) / 2;
         } else {
-            pTextRect->right = pTextRect->right - pTextRect->left - m_ptMargin.x - width;
-            pTextRect->left = m_ptMargin.x;
-            image.left = itemRect.right - m_ptMargin.x - width;
+            pTextRect->right = pTextRect->right - pTextRect->left - Scaled(m_ptMargin.x) - width;
+            pTextRect->left = Scaled(m_ptMargin.x);
+            image.left = itemRect.right - Scaled(m_ptMargin.x) - width;
             centreVertically();
         }
         break;
@@ -141,7 +144,7 @@ Rect CImageButtonCore::PlaceImage(bool bHasText, const Rect& itemRect, Rect* pTe
         break;
     }
     if (bPressed && !m_bCheckMode)
-        image.Offset(m_ptPressOffset.x, m_ptPressOffset.y);
+        image.Offset(Scaled(m_ptPressOffset.x), Scaled(m_ptPressOffset.y));
     return image;
 }
 
@@ -200,18 +203,24 @@ void CImageButtonCore::DrawCaption(CCanvas& canvas, CTextRenderer& text, const s
 {
     Rect& r = *pTextRect;
     if (m_bPressed && !m_bCheckMode)
-        r.Offset(m_ptPressOffset.x, m_ptPressOffset.y);
+        r.Offset(Scaled(m_ptPressOffset.x), Scaled(m_ptPressOffset.y));
     const Rect area = r;
     r = text.MeasureCaption(caption, r);
     r.Offset((area.Width() - r.Width()) / 2, (area.Height() - r.Height()) / 2);
     if (bDisabled) {
-        r.Offset(1, 1);
+        const int emboss = Scaled(1);
+        r.Offset(emboss, emboss);
         text.DrawCaptionText(canvas, caption, r, m_system.buttonHighlight);
-        r.Offset(-1, -1);
+        r.Offset(-emboss, -emboss);
         text.DrawCaptionText(canvas, caption, r, m_system.buttonShadow);
         return;
     }
     text.DrawCaptionText(canvas, caption, r, CaptionColor());
+}
+
+int CImageButtonCore::Scaled(int length) const
+{
+    return static_cast<int>(std::lround(length * m_scale));
 }
 
 void CImageButtonCore::PaintParentBackground(CCanvas& canvas)

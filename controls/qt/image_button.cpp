@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 CImageButton::UrlOpener& CurrentUrlOpener()
 {
@@ -36,6 +38,49 @@ CImageButton::CImageButton(const QString& text, QWidget* parent, unsigned button
 }
 
 CImageButton::~CImageButton() = default;
+
+int CImageButton::LoadIconPair(unsigned nIconIn, int cxIn, int cyIn, int nIconOut, int cxOut, int cyOut)
+{
+    m_imageScale = devicePixelRatioF();
+    const int result = CImageButtonCore::LoadIconPair(nIconIn, cxIn, cyIn, nIconOut, cxOut, cyOut);
+    m_iconRequest = IconRequest{nIconIn, cxIn, cyIn, nIconOut, cxOut, cyOut};
+    return result;
+}
+
+int CImageButton::LoadIconPair(unsigned nIconIn, int nIconOut)
+{
+    return LoadIconPair(nIconIn, 0, 0, nIconOut, 0, 0);
+}
+
+int CImageButton::SetIconPair(std::optional<PixelImage> iconIn, OutImage iconOut)
+{
+    m_iconRequest.reset();
+    return CImageButtonCore::SetIconPair(std::move(iconIn), std::move(iconOut));
+}
+
+int CImageButton::SetBitmapPair(std::optional<PixelImage> bitmapIn, ColorRef crTransparentIn,
+                                OutImage bitmapOut, ColorRef crTransparentOut)
+{
+    m_iconRequest.reset();
+    return CImageButtonCore::SetBitmapPair(std::move(bitmapIn), crTransparentIn, std::move(bitmapOut),
+                                           crTransparentOut);
+}
+
+int CImageButton::LoadBitmapPair(unsigned nBitmapIn, ColorRef crTransparentIn, int nBitmapOut,
+                                 ColorRef crTransparentOut)
+{
+    m_iconRequest.reset();
+    m_imageScale = devicePixelRatioF();
+    return CImageButtonCore::LoadBitmapPair(nBitmapIn, crTransparentIn, nBitmapOut, crTransparentOut);
+}
+
+void CImageButton::FollowDevicePixelRatio()
+{
+    if (!m_iconRequest || devicePixelRatioF() == m_imageScale)
+        return;
+    const IconRequest request = *m_iconRequest;
+    LoadIconPair(request.in, request.cxIn, request.cyIn, request.out, request.cxOut, request.cyOut);
+}
 
 int CImageButton::CaptureBackground(const QImage* parentPicture)
 {
@@ -101,19 +146,28 @@ CImageButton::UrlOpener CImageButton::SetUrlOpener(UrlOpener opener)
     return previous;
 }
 
+// The canvas covers the button in device pixels; the picture goes to the
+// screen at the same ratio, one canvas pixel to one device pixel.
 void CImageButton::paintEvent(QPaintEvent*)
 {
+    FollowDevicePixelRatio();
+    const double ratio = devicePixelRatioF();
+    const int deviceWidth = static_cast<int>(std::ceil(width() * ratio));
+    const int deviceHeight = static_cast<int>(std::ceil(height() * ratio));
     const SystemColors system = SystemColorsFromPalette(palette());
-    CCanvas canvas(width(), height(), system.buttonFace);
+    CCanvas canvas(deviceWidth, deviceHeight, system.buttonFace);
     DrawItemState state;
-    state.rcItem = {0, 0, width(), height()};
+    state.rcItem = {0, 0, deviceWidth, deviceHeight};
+    state.scale = ratio;
     state.selected = isDown();
     state.disabled = !isEnabled();
     state.focused = hasFocus();
-    CQtTextRenderer captions(font());
+    CQtTextRenderer captions(font(), ratio);
     DrawItem(canvas, state, text().toStdString(), captions);
+    QImage picture = CanvasImage(canvas);
+    picture.setDevicePixelRatio(ratio);
     QPainter painter(this);
-    painter.drawImage(0, 0, CanvasImage(canvas));
+    painter.drawImage(QPointF(0, 0), picture);
 }
 
 void CImageButton::mouseMoveEvent(QMouseEvent* event)
@@ -174,19 +228,29 @@ void CImageButton::TakeFocus()
     setFocus(Qt::MouseFocusReason);
 }
 
+// The core measures its images in device pixels.
 void CImageButton::ResizeWindow(int cx, int cy)
 {
-    resize(cx, cy);
+    resize(static_cast<int>(std::lround(cx / m_imageScale)), static_cast<int>(std::lround(cy / m_imageScale)));
 }
 
 std::optional<PixelImage> CImageButton::LoadIconResource(unsigned id, int cx, int cy)
 {
-    return IconFromResources(id, cx, cy);
+    return IconFromResources(id, cx, cy, m_imageScale);
 }
 
 std::optional<PixelImage> CImageButton::LoadBitmapResource(unsigned id)
 {
-    return BitmapFromResources(id);
+    std::optional<PixelImage> bitmap = BitmapFromResources(id);
+    if (!bitmap || m_imageScale == 1.0)
+        return bitmap;
+    // Nearest pixels: enlarging must not blend the transparent colour into
+    // its neighbours.
+    const QImage original(reinterpret_cast<const uchar*>(bitmap->pixels.data()), bitmap->width,
+                          bitmap->height, bitmap->width * 4, QImage::Format_RGB32);
+    return PixelImageFromQImage(original.scaled(static_cast<int>(std::lround(bitmap->width * m_imageScale)),
+                                                static_cast<int>(std::lround(bitmap->height * m_imageScale)),
+                                                Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 std::optional<PixelImage> CImageButton::CaptureParentPixels()
@@ -194,7 +258,10 @@ std::optional<PixelImage> CImageButton::CaptureParentPixels()
     QWidget* parent = parentWidget();
     if (!parent)
         return std::nullopt;
-    QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
+    const double ratio = devicePixelRatioF();
+    QImage picture(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(palette().color(QPalette::Window));
     // The parent alone, without its children, so that this button is not
     // drawn into its own background.

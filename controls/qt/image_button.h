@@ -18,7 +18,11 @@
 //    tab order after it (or to the parent), wherever the focus was;
 //  - a palette change resets the six state colours to the palette's;
 //  - the tooltip is Qt's own; Qt draws no balloon tips, so UseBalloonTips
-//    only records the wish.
+//    only records the wish;
+//  - the button paints in device pixels: on a screen with a device pixel
+//    ratio of 1.5 or 2 its canvas, its icons (drawn from their outlines at
+//    that size, again when the ratio changes) and its caption are as sharp
+//    as the toolkit's own labels.
 //
 // Images, cursors and icons are found by id through the resource table.
 #pragma once
@@ -33,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CImageButton : public QPushButton, public CImageButtonCore {
@@ -45,6 +50,19 @@ public:
     explicit CImageButton(QWidget* parent = nullptr, unsigned buttonType = kButtonTypePush);
     CImageButton(const QString& text, QWidget* parent, unsigned buttonType = kButtonTypePush);
     ~CImageButton() override;
+
+    // The core's image operations.  Icons loaded by id are drawn for the
+    // device pixel ratio of the screen the button is painted on, and again
+    // when it changes; bitmaps loaded by id are enlarged by the ratio of the
+    // moment, pixel for pixel.  Images given as pictures are taken as
+    // device pixels.
+    int LoadIconPair(unsigned nIconIn, int cxIn, int cyIn, int nIconOut, int cxOut, int cyOut);
+    int LoadIconPair(unsigned nIconIn, int nIconOut);
+    int SetIconPair(std::optional<PixelImage> iconIn, OutImage iconOut = 0);
+    int SetBitmapPair(std::optional<PixelImage> bitmapIn, ColorRef crTransparentIn,
+                      OutImage bitmapOut = 0, ColorRef crTransparentOut = 0);
+    int LoadBitmapPair(unsigned nBitmapIn, ColorRef crTransparentIn, int nBitmapOut,
+                       ColorRef crTransparentOut);
 
     using CImageButtonCore::CaptureBackground;
     // Takes the parent background from a picture of the parent's client
@@ -107,6 +125,19 @@ protected:
     void OpenUrl(const std::string& url) override;
 
 private:
+    // The arguments of the last LoadIconPair, while its icons are shown.
+    struct IconRequest {
+        unsigned in;
+        int cxIn, cyIn;
+        int out;
+        int cxOut, cyOut;
+    };
+    // Loads the icons of the last LoadIconPair again when the device pixel
+    // ratio differs from the one they were drawn for.
+    void FollowDevicePixelRatio();
+
+    std::optional<IconRequest> m_iconRequest;
+    double m_imageScale = 1.0;  // the device pixel ratio the images are loaded for
     QMenu* m_menu = nullptr;  // owned, as a Qt child of the button
     std::function<void(QMenu&)> m_menuNotify;
     QString m_tipText;

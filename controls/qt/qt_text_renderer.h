@@ -7,7 +7,13 @@
 
 class CQtTextRenderer : public CTextRenderer {
 public:
-    explicit CQtTextRenderer(const QFont& font) : m_font(font) {}
+    // devicePixelRatio: canvas pixels per layout pixel.  The canvas's
+    // rectangles are in its own pixels; the font keeps its layout size and
+    // is drawn at the canvas's resolution.
+    explicit CQtTextRenderer(const QFont& font, double devicePixelRatio = 1.0)
+        : m_font(font), m_ratio(devicePixelRatio)
+    {
+    }
 
     Rect MeasureCaption(const std::string& text, const Rect& rect) override;
     void DrawCaptionText(CCanvas& canvas, const std::string& text, const Rect& rect,
@@ -15,4 +21,5 @@ public:
 
 private:
     QFont m_font;
+    double m_ratio;
 };

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QSvgRenderer>
 
+#include <cmath>
 #include <span>
 
 // The resources live in a static library, whose registration code the linker
@@ -34,7 +35,7 @@ QString ResourcePath(const char* folder, unsigned id, const char* suffix = "")
         .arg(QLatin1String(suffix));
 }
 
-std::optional<QImage> RenderIcon(unsigned id, int cx, int cy)
+std::optional<QImage> RenderIcon(unsigned id, int cx, int cy, double scale = 1.0)
 {
     RegisterResources();
     const QString path = ResourcePath("icons", id, ".svg");
@@ -44,7 +45,8 @@ std::optional<QImage> RenderIcon(unsigned id, int cx, int cy)
     if (!renderer.isValid())
         return std::nullopt;
     const QSize own = renderer.defaultSize();
-    QImage image(cx > 0 ? cx : own.width(), cy > 0 ? cy : own.height(),
+    const auto scaled = [scale](int length) { return static_cast<int>(std::lround(length * scale)); };
+    QImage image(scaled(cx > 0 ? cx : own.width()), scaled(cy > 0 ? cy : own.height()),
                  QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return std::nullopt;
@@ -74,12 +76,22 @@ std::optional<QImage> ReadImage(const char* folder, unsigned id)
 }
 }  // namespace
 
-std::optional<PixelImage> IconFromResources(unsigned id, int cx, int cy)
+std::optional<PixelImage> IconFromResources(unsigned id, int cx, int cy, double scale)
 {
-    const std::optional<QImage> image = RenderIcon(id, cx, cy);
+    const std::optional<QImage> image = RenderIcon(id, cx, cy, scale);
     if (!image)
         return std::nullopt;
     return PixelImageFromQImage(*image);
+}
+
+QPixmap IconPixmapFromResources(unsigned id, int size, double devicePixelRatio)
+{
+    const std::optional<QImage> image = RenderIcon(id, size, size, devicePixelRatio);
+    if (!image)
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(*image);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
 }
 
 QIcon IconGroupFromResources(unsigned id)

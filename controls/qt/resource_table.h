@@ -17,9 +17,15 @@
 #include <optional>
 
 // The icon with that id at cx by cy pixels, transparency in its alpha.  A
-// size of 0 stands for the icon's own width or height.  Nothing when the
-// program has no such icon.
-std::optional<PixelImage> IconFromResources(unsigned id, int cx = 0, int cy = 0);
+// size of 0 stands for the icon's own width or height.  scale multiplies
+// the size, for a screen with that device pixel ratio: the picture is drawn
+// from the icon's outlines at the larger size, never enlarged.  Nothing when
+// the program has no such icon.
+std::optional<PixelImage> IconFromResources(unsigned id, int cx = 0, int cy = 0, double scale = 1.0);
+
+// The icon with that id as a pixmap of size by size layout pixels for a
+// screen with that device pixel ratio, drawn at the device's resolution.
+QPixmap IconPixmapFromResources(unsigned id, int size, double devicePixelRatio);
 
 // The icon with that id at every size the program ships it in (icon 128, the
 // application icon, at 64, 48, 32 and 16 pixels; the others at 32), for
