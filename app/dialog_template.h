@@ -22,7 +22,7 @@ enum class ControlKind {
     ProgressBar,
     StaticIcon,
     SunkenStatus,  // the status line
-    Credits,       // two lines of text, shown by a host without a drive chooser
+    HiddenLabel,   // names the control after it for assistive technology
     DriveChooser,  // caption and list of drives, where the credits were
 };
 

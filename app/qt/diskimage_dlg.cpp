@@ -1,6 +1,7 @@
 // Construction, layout and data exchange of the main dialog.
 #include "app/qt/diskimage_dlg.h"
 
+#include "app/accessible_names.h"
 #include "app/dialog_template.h"
 #include "app/qt/dialog_units.h"
 #include "app/qt/drive_chooser.h"
@@ -28,7 +29,7 @@ constexpr int kIconSize = 32;
 QLabel* MakeStaticIcon(QWidget* parent, unsigned iconId)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(IconGroupFromResources(iconId).pixmap(kIconSize, kIconSize));
+    label->setPixmap(IconPixmapFromResources(iconId, kIconSize, label->devicePixelRatioF()));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
@@ -82,10 +83,13 @@ void CDiskImageDlg::CreateControls()
     setFixedSize(client.size());
     QWidget* previousTabStop = nullptr;
     CGroupBox* groupWithoutBuddy = nullptr;
+    QLabel* previousLabel = nullptr;
     for (const DialogControl& control : MainDialogTemplate()) {
         QWidget* widget = CreateControl(control);
         if (widget == nullptr)
             continue;
+        NameForAssistiveTechnology(control, widget, previousLabel);
+        previousLabel = control.kind == ControlKind::StaticText ? static_cast<QLabel*>(widget) : nullptr;
         QRect place = DialogUnitsToPixels(units, control.x, control.y, control.width, control.height);
         // The bordered frame beneath the progress bar draws the bar's
         // border; the bar paints only what lies inside it.
@@ -114,6 +118,22 @@ void CDiskImageDlg::CreateControls()
     for (QObject* child : children())
         if (auto* box = qobject_cast<QGroupBox*>(child))
             box->lower();
+}
+
+// A control's name for assistive technology; a label right before a field
+// in template order is attached to it, as Windows attaches them.
+void CDiskImageDlg::NameForAssistiveTechnology(const DialogControl& control, QWidget* widget,
+                                               QLabel* previousLabel)
+{
+    QWidget* target = widget->focusProxy() != nullptr ? widget->focusProxy() : widget;
+    if (const char* name = AccessibleNameOf(control.id))
+        target->setAccessibleName(name);
+    if (control.kind == ControlKind::StaticIcon)
+        if (const char* name = AccessibleIconName(static_cast<unsigned>(control.iconId)))
+            widget->setAccessibleName(name);
+    const bool isField = control.kind == ControlKind::Edit || control.kind == ControlKind::ProgressBar;
+    if (previousLabel != nullptr && isField)
+        previousLabel->setBuddy(target);
 }
 
 QWidget* CDiskImageDlg::CreateControl(const DialogControl& control)
@@ -159,8 +179,8 @@ QWidget* CDiskImageDlg::CreateControl(const DialogControl& control)
         return new CShadedProgressCtrl(this);
     case ControlKind::StaticIcon:
         return MakeStaticIcon(this, control.iconId);
-    case ControlKind::Credits:
-        // The drive chooser stands in their place.
+    case ControlKind::HiddenLabel:
+        // Qt names the control itself (NameForAssistiveTechnology).
         return nullptr;
     case ControlKind::DriveChooser:
         m_driveChooser = new CDriveChooser(

@@ -71,6 +71,8 @@ private:
     // Construction and data exchange.
     void CreateControls();
     QWidget* CreateControl(const struct DialogControl& control);
+    void NameForAssistiveTechnology(const struct DialogControl& control, QWidget* widget,
+                                    QLabel* previousLabel);
     void OnInitDialog();
 
     // Runs f on the dialog's thread and returns once it has run.

@@ -44,19 +44,12 @@ CDriveChooser::CDriveChooser(const QString& label, QWidget* parent,
 
 void CDriveChooser::Refresh()
 {
-    const QString current = QString::fromStdString(DrivePath());
+    const std::vector<DriveChoiceItem> items = DriveChoiceItems(ListFloppyDrives(), DrivePath());
     m_combo->clear();
-    bool currentListed = false;
-    for (const DriveEntry& drive : ListFloppyDrives()) {
-        const QString path = QString::fromStdString(drive.path);
-        m_combo->addItem(path + " (" + QString::fromStdString(drive.description) + ")", path);
-        currentListed |= path == current;
-    }
-    if (!currentListed)
-        m_combo->insertItem(0, current, current);
-    m_combo->addItem(kOtherDriveText, QString());
-    m_combo->setCurrentIndex(m_combo->findData(current));
-    m_combo->setToolTip(current);
+    for (const DriveChoiceItem& item : items)
+        m_combo->addItem(QString::fromStdString(item.text), QString::fromStdString(item.path));
+    m_combo->setCurrentIndex(DriveChoiceIndex(items, DrivePath()));
+    m_combo->setToolTip(QString::fromStdString(DrivePath()));
 }
 
 void CDriveChooser::OnActivated(int index)
@@ -64,8 +57,7 @@ void CDriveChooser::OnActivated(int index)
     QString path = m_combo->itemData(index).toString();
     if (path.isEmpty()) {
         const FileDialogAnswer answer =
-            m_askForPath(FileDialogRequest{"Floppy drive or disk image (*)|*||", QString(), window(),
-                                           true, "/dev"});
+            m_askForPath(FileDialogRequest{kOtherDriveFilter, QString(), window(), true, "/dev"});
         path = answer.path;
     }
     if (path.isEmpty()) {

@@ -4,14 +4,13 @@
 // effect at once and is remembered for the next start.
 #pragma once
 
+#include "app/drive_choice.h"
 #include "app/qt/file_dialog.h"
 
 #include <QWidget>
 #include <string>
 
 class QComboBox;
-
-inline constexpr const char* kOtherDriveText = "Other...";
 
 class CDriveChooser : public QWidget {
     Q_OBJECT
@@ -21,7 +20,8 @@ public:
 
     QComboBox* Combo() const { return m_combo; }
 
-    // Fills the list again: the system's drives, the drive in use, "Other...".
+    // Fills the list again (DriveChoiceItems): the system's drives, the
+    // drive in use, "Other...".
     void Refresh();
 
 signals:

@@ -1,6 +1,7 @@
 #include "app/win32/diskimage_app.h"
 
 #include "app/win32/diskimage_dlg.h"
+#include "app/win32/drive_setting.h"
 #include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 
@@ -27,11 +28,11 @@ int CDiskImageApp::InitInstance(int argc, char** argv)
         MessageBoxA(nullptr,
                     "Usage: Mirvel [--drive DRIVE]\n\nDRIVE is a drive letter such as B:, a "
                     "volume such as \\\\.\\B:, or a 1,474,560-byte file standing in for a drive "
-                    "(default: MIRVEL_DRIVE, else A:).",
+                    "(default: MIRVEL_DRIVE, else the drive last chosen in the dialog, else A:).",
                     "Mirvel", MB_OK | MB_ICONINFORMATION);
         return kExitUsage;
     }
-    SetDrivePath(ResolveDrivePath(arguments.drive));
+    SetDrivePath(ResolveDrivePath(arguments.drive, RememberedDrivePath()));
 
     DetectPlatform();
     if (g_bWin9x == 0) {

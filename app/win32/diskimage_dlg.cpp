@@ -124,6 +124,10 @@ BOOL CDiskImageDlg::OnInitDialog()
     m_btnStart.Attach(GetDlgItem(m_hWnd, kIdStart));
     m_btnWrite.Attach(GetDlgItem(m_hWnd, kIdWrite));
     m_btnHomepage.Attach(GetDlgItem(m_hWnd, kIdHomepage));
+    m_driveChooser.Attach(
+        GetDlgItem(m_hWnd, kIdDriveChooser),
+        [this] { return AskForFile(m_hWnd, FileChoiceRequest{kOtherDriveFilter, {}}); },
+        [this](std::function<void()> task) { PostToDialogThread(std::move(task)); });
     m_commands.UpdateData(false);
     SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
@@ -158,6 +162,10 @@ void CDiskImageDlg::ConfigureButtons()
 // True when the command was handled here.
 bool CDiskImageDlg::OnCommand(WORD controlId, WORD notification)
 {
+    if (controlId == kIdDriveChooser) {
+        m_driveChooser.OnNotify(notification);
+        return true;
+    }
     if (notification != BN_CLICKED)
         return false;
     switch (controlId) {
@@ -368,6 +376,10 @@ void CDiskImageDlg::SetJobButton(JobKind kind, JobButtonState state)
         const bool busy = state == JobButtonState::Busy;
         SetWindowTextA(ButtonOf(id).Handle(), busy ? kBusyCaption : IdleCaption(kind));
         ButtonOf(id).LoadIconPair(ResourceNumber(busy ? look.busyIcon : look.idleIcon), IB_OUT_GRAY);
+        // The drive stays as it is from the launch until the worker has
+        // ended (OnJobEnded).
+        if (busy)
+            EnableWindow(m_driveChooser.Handle(), FALSE);
     });
 }
 
@@ -415,4 +427,9 @@ void CDiskImageDlg::FocusControl(int controlId)
 void CDiskImageDlg::EndDialog(int result)
 {
     ::EndDialog(m_hWnd, result);
+}
+
+void CDiskImageDlg::OnJobEnded()
+{
+    EnableWindow(m_driveChooser.Handle(), TRUE);
 }

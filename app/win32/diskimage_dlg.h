@@ -11,6 +11,7 @@
 
 #include "app/dialog_commands.h"
 #include "app/dialog_host.h"
+#include "app/win32/drive_chooser.h"
 #include "controls/win32/image_button.h"
 #include "controls/win32/shaded_progress_ctrl.h"
 
@@ -49,6 +50,7 @@ public:
     void FocusControl(int controlId) override;
     void PostToDialogThread(std::function<void()> task) override;
     void EndDialog(int result) override;
+    void OnJobEnded() override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -80,6 +82,7 @@ private:
     CImageButton m_btnWrite;
     CImageButton m_btnHomepage;
     CShadedProgressCtrl m_progress;
+    CDriveChooser m_driveChooser;
     CDialogCommands m_commands;
     // Tasks posted to the dialog's thread and not yet run; any thread may
     // add one.  They go with the dialog if its window goes first.

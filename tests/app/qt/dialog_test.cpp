@@ -11,7 +11,11 @@
 #include "app/qt/dialog_units.h"
 #include "app/qt/drive_chooser.h"
 #include "app/qt/group_box.h"
+#include "controls/canvas.h"
+#include "controls/image_copies.h"
 #include "controls/qt/image_button.h"
+#include "controls/qt/qt_bridge.h"
+#include "controls/qt/resource_table.h"
 #include "controls/qt/shaded_progress_ctrl.h"
 #include "disk/geometry.h"
 #include "disk/sector_layer.h"
@@ -21,6 +25,7 @@
 #include "tests/support/virtual_drive.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -201,6 +206,132 @@ private slots:
                 QCOMPARE(picture.pixel(button.left() + 1, button.top() + 1), background.rgb());
                 QCOMPARE(picture.pixel(button.right() - 1, button.bottom() - 1), background.rgb());
             }
+        });
+    }
+
+    // On a scaled screen (ctest runs this case again with QT_SCALE_FACTOR=2)
+    // the job buttons are drawn in device pixels: their icon is the picture
+    // drawn from its outlines at the device's size, pixel for pixel, and
+    // their caption has detail finer than a layout pixel, where an enlarged
+    // layout-sized picture would be made of whole blocks.  The static icons
+    // are drawn at the same resolution.
+    void imageButtonsAreDrawnAtTheDevicePixelRatio()
+    {
+        RunProgram([&](CDiskImageDlg& dialog) {
+            const qreal ratio = dialog.devicePixelRatioF();
+            if (ratio != 2.0)
+                QSKIP("needs a screen scaled by 2 (QT_SCALE_FACTOR=2)");
+            for (int id : {kIdStart, kIdWrite}) {
+                QWidget* button = Item(id);
+                const QImage picture = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                QCOMPARE(picture.size(), button->size() * 2);
+
+                // The grey copy shown at rest, from the tick drawn at 64 pixels.
+                const std::optional<PixelImage> tick = IconFromResources(129, 0, 0, ratio);
+                QVERIFY(tick && tick->width == 64);
+                const std::optional<PixelImage> grey = MakeGrayIcon(*tick);
+                QVERIFY(grey);
+                const ColorRef face = SystemColorsFromPalette(button->palette()).buttonFace;
+                CCanvas expected(64, 64, face);
+                expected.DrawImage(0, 0, *grey);
+                const QImage icon = CanvasImage(expected);
+                const int left = 6;  // the 3-pixel margin, doubled
+                const int top = (picture.height() - 64) / 2;
+                for (int y = std::max(0, top); y < std::min(picture.height(), top + 64); ++y)
+                    for (int x = left; x < left + 64; ++x)
+                        QVERIFY2(picture.pixel(x, y) == icon.pixel(x - left, y - top),
+                                 qPrintable(QString("button %1, pixel %2,%3").arg(id).arg(x).arg(y)));
+
+                int finerThanALayoutPixel = 0;
+                for (int y = 0; y + 1 < picture.height(); y += 2)
+                    for (int x = left + 64; x + 1 < picture.width(); x += 2) {
+                        const QRgb corner = picture.pixel(x, y);
+                        finerThanALayoutPixel += picture.pixel(x + 1, y) != corner ||
+                                                 picture.pixel(x, y + 1) != corner ||
+                                                 picture.pixel(x + 1, y + 1) != corner;
+                    }
+                QVERIFY2(finerThanALayoutPixel > 20, qPrintable(QString::number(finerThanALayoutPixel)));
+            }
+            int staticIcons = 0;
+            for (QLabel* label : dialog.findChildren<QLabel*>()) {
+                if (label->pixmap().isNull())
+                    continue;
+                ++staticIcons;
+                QCOMPARE(label->pixmap().devicePixelRatio(), ratio);
+                QCOMPARE(label->pixmap().size(), QSize(64, 64));
+            }
+            QCOMPARE(staticIcons, 2);
+        });
+    }
+
+    // What assistive technology hears: every control the keyboard reaches
+    // has a name of its own (the two Browse buttons say which is which), so
+    // do the progress bar, the status line and the static icons, and each
+    // label is attached to its field.
+    void everyControlHasAnAccessibleName()
+    {
+        RunProgram([&](CDiskImageDlg& dialog) {
+            auto name = [](QWidget* widget) {
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+                return accessible != nullptr ? accessible->text(QAccessible::Name) : QString("<none>");
+            };
+            auto* combo = Item(kIdDriveChooser)->findChild<QComboBox*>();
+            const QList<QPair<QWidget*, QString>> expected = {
+                {Item(kIdBrowseSave), "Browse for the image to save"},
+                {Item(kIdBrowseOpen), "Browse for the image to write"},
+                {Item(kIdSavePath), "Save image as"},
+                {Item(kIdOpenPath), "Open image file"},
+                {Item(kIdProgress), "Progress"},
+                {Item(kIdStatus), "Status"},
+                {combo, "Drive"},
+                {Item(kIdStart), "Start"},
+                {Item(kIdWrite), "Write"},
+                {Item(kIdOk), "Done"},
+                {Item(kIdHomepage), "Homepage"},
+            };
+            for (const auto& [widget, want] : expected)
+                QCOMPARE(name(widget), want);
+
+            QSet<QString> names;
+            int reachable = 0;
+            for (QWidget* widget = Item(kIdBrowseSave);; ++reachable) {
+                QVERIFY2(!name(widget).isEmpty(), qPrintable(widget->objectName()));
+                names << name(widget);
+                widget = widget->nextInFocusChain();
+                // A widget that hands its focus to another is that other.
+                while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() ||
+                       widget->focusProxy() != nullptr)
+                    widget = widget->nextInFocusChain();
+                if (widget == Item(kIdBrowseSave))
+                    break;
+            }
+            QCOMPARE(names.size(), reachable + 1);
+
+            int icons = 0;
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                if (!label->pixmap().isNull()) {
+                    ++icons;
+                    QVERIFY(!name(label).isEmpty());
+                }
+            QCOMPARE(icons, 2);
+
+            // The labels, and what assistive technology reads as their relation.
+            for (auto [field, caption] : {std::pair{kIdSavePath, "Save Image as:"},
+                                          std::pair{kIdOpenPath, "Open Image File:"}}) {
+                QLabel* label = nullptr;
+                for (QLabel* candidate : dialog.findChildren<QLabel*>())
+                    if (candidate->text() == caption)
+                        label = candidate;
+                QVERIFY(label != nullptr);
+                QCOMPARE(label->buddy(), Item(field));
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Item(field));
+                bool labelled = false;
+                for (const auto& [other, relation] : accessible->relations(QAccessible::Label))
+                    labelled |= other->object() == label;
+                QVERIFY2(labelled, caption);
+            }
+            auto* driveLabel = qobject_cast<QLabel*>(combo->parentWidget()->findChild<QLabel*>());
+            QCOMPARE(driveLabel->buddy(), combo);
         });
     }
 

@@ -20,6 +20,11 @@
 //   hold PROGRAM IMAGE SECTORS GO     stall, then wait for GO (screenshots)
 //   sfx-yes PROGRAM / sfx-no PROGRAM  a self-extracting image started as
 //                                     Explorer starts it, answered Yes / No
+//   hold-chooser PROGRAM GO           the drive list dropped down from the
+//                                     keyboard, until GO exists (screenshots)
+//   chooser PROGRAM IMAGE OTHER       the drive chooser with drives A: and B:
+//                                     (B: read into IMAGE, then "Other..."
+//                                     with the file OTHER), remembered
 //
 // In the stall scenarios the drive delivers SECTORS sectors and then waits
 // until the driver creates the file GO.  PROGRAM and IMAGE are relative to
@@ -27,6 +32,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <cctype>
 #include <cstdarg>
@@ -216,7 +222,7 @@ private:
 
 constexpr int kNoId = 0xFFFF;  // -1 as a control number
 enum : int { kBrowseSave = 1000, kSavePath, kCompressed, kBrowseOpen, kOpenPath, kStatus,
-             kProgress = 1007, kStart, kWrite, kHomepage };
+             kProgress = 1007, kStart, kWrite, kHomepage, kDriveChooser };
 
 struct ExpectedControl {
     int id;
@@ -226,6 +232,7 @@ struct ExpectedControl {
     DWORD styles;      // bits that must be set; the dialog manager gives a
                        // WS_BORDER control WS_EX_CLIENTEDGE instead
     bool iconSized;    // a static icon takes its icon's size
+    bool fontHeight = false;  // a closed drop-down list is as high as its font asks
 };
 
 const ExpectedControl kTemplate[] = {
@@ -246,7 +253,9 @@ const ExpectedControl kTemplate[] = {
     {kWrite, "Button", "W&rite", 246, 108, 50, 15, BS_OWNERDRAW | WS_TABSTOP, false},
     {kNoId, "Static", nullptr, 22, 105, 20, 20, SS_ICON, true},
     {kNoId, "Static", nullptr, 21, 39, 20, 20, SS_ICON, true},
-    {kNoId, "Static", nullptr, 7, 156, 146, 16, WS_GROUP, false},
+    {kNoId, "Static", "Dri&ve:", 7, 158, 26, 8, WS_GROUP, false},
+    {kDriveChooser, "ComboBox", nullptr, 34, 156, 119, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, false,
+     true},
     {kHomepage, "Button", "Homepage", 247, 136, 58, 36, BS_OWNERDRAW | WS_TABSTOP, false},
 };
 
@@ -386,7 +395,8 @@ public:
 
     // Types path into the file dialog the dialog opened (an empty path
     // cancels it), after choosing the file type typeIndex unless it is -1.
-    void AnswerFileDialog(const std::string& path, int typeIndex = -1)
+    // A Browse command's dialog comes with the Browse controls disabled.
+    void AnswerFileDialog(const std::string& path, int typeIndex = -1, bool fromBrowse = true)
     {
         HWND fileDialog = nullptr;
         WaitUntil([&] {
@@ -399,7 +409,8 @@ public:
             Fail("no file dialog appeared");
             return;
         }
-        ExpectEnabled({kBrowseSave, kBrowseOpen, kSavePath, kOpenPath}, false);
+        if (fromBrowse)
+            ExpectEnabled({kBrowseSave, kBrowseOpen, kSavePath, kOpenPath}, false);
         if (path.empty()) {
             PostMessageA(fileDialog, WM_COMMAND, IDCANCEL, 0);
         } else {
@@ -524,6 +535,8 @@ void CheckTemplate(Session& session, HWND unitDialog)
         if (want.iconSized)
             expected = {expected.left, expected.top, expected.left + GetSystemMetrics(SM_CXICON),
                         expected.top + GetSystemMetrics(SM_CYICON)};
+        if (want.fontHeight)
+            expected.bottom = got.bottom;
         if (!EqualRect(&got, &expected))
             Fail("control %d lies at (%ld,%ld)-(%ld,%ld), the template maps to (%ld,%ld)-(%ld,%ld)",
                  want.id, got.left, got.top, got.right, got.bottom, expected.left, expected.top,
@@ -548,6 +561,57 @@ void CheckTemplate(Session& session, HWND unitDialog)
         Fail("the progress bar lacks its static edge");
 }
 
+// The name assistive technology reads for a control, through the system's
+// accessibility interface: a button's caption, a field's label (the static
+// text right before it in template order).
+std::string AccessibleName(HWND control)
+{
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible))))
+        return "<no accessible object>";
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string result;
+    if (accessible->get_accName(self, &name) == S_OK && name != nullptr) {
+        char text[512] = {};
+        WideCharToMultiByte(CP_ACP, 0, name, -1, text, sizeof text - 1, nullptr, nullptr);
+        result = text;
+    }
+    SysFreeString(name);
+    accessible->Release();
+    return result;
+}
+
+// The fields and the drive list are named by the labels before them.
+void CheckAccessibleNames(Session& session)
+{
+    struct Named {
+        int id;
+        const char* name;
+    };
+    const Named named[] = {
+        {kSavePath, "Save Image as:"},
+        {kOpenPath, "Open Image File:"},
+        {kProgress, "Progress"},
+        {kDriveChooser, "Drive:"},
+        {kStart, "Start"},
+        {kWrite, "Write"},
+        {IDOK, "Done"},
+    };
+    CoInitialize(nullptr);
+    for (const Named& want : named) {
+        const std::string got = AccessibleName(session.Item(want.id));
+        if (got != want.name)
+            Fail("control %d is named \"%s\" for assistive technology, wanted \"%s\"", want.id, got.c_str(),
+                 want.name);
+    }
+    CoUninitialize();
+}
+
 INT_PTR CALLBACK PassiveDialogProc(HWND, UINT, WPARAM, LPARAM)
 {
     return FALSE;
@@ -565,6 +629,7 @@ int Idle(const std::string& program)
         Fail("cannot create the dialog that maps dialog units");
     else
         CheckTemplate(session, unitDialog);
+    CheckAccessibleNames(session);
     session.ExpectFocus(kBrowseSave, "at the start");
     RECT work{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
@@ -1026,12 +1091,168 @@ int SelfExtractor(const std::string& program, bool agree)
         return 1;
     }
     const std::string text = Session::BoxText(result);
-    if (agree ? !IsCompletion(text, "Image Writting Completed") : text.find("Nothing was written") != 0)
+    // The drive is named as a person knows it.
+    if (agree ? !IsCompletion(text, "Image Writting Completed") : text != "Nothing was written to A:.")
         Fail("the box \"%s\" says \"%s\"", caption, text.c_str());
     PostMessageA(GetDlgItem(result, IDOK), BM_CLICK, 0, 0);
     const long status = sfx.WaitForExit();
     if (status != (agree ? 0 : 1))
         Fail("the self-extracting image ended with status %ld", status);
+    return 0;
+}
+
+// --- The drive chooser.
+
+std::vector<std::string> ComboItems(HWND combo)
+{
+    std::vector<std::string> items;
+    const LRESULT count = Ask(combo, CB_GETCOUNT);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[MAX_PATH + 64] = {};
+        if (Ask(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i)) < static_cast<LRESULT>(sizeof text))
+            Ask(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.emplace_back(text);
+    }
+    return items;
+}
+
+std::string ComboSelection(HWND combo)
+{
+    const LRESULT index = Ask(combo, CB_GETCURSEL);
+    const std::vector<std::string> items = ComboItems(combo);
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        return "<none>";
+    return items[static_cast<std::size_t>(index)];
+}
+
+void ExpectSelection(Session& session, const std::string& want, const char* when)
+{
+    if (!WaitUntil([&] { return ComboSelection(session.Item(kDriveChooser)) == want; }, 10000))
+        Fail("%s the drive chooser shows \"%s\", wanted \"%s\"", when,
+             ComboSelection(session.Item(kDriveChooser)).c_str(), want.c_str());
+}
+
+// A key as the keyboard delivers it to the window with the focus; with Alt
+// it is a mnemonic, which the dialog's own message loop handles.
+void PressKey(Session& session, UINT key, bool alt = false)
+{
+    HWND target = session.FocusedWindow();
+    if (target == nullptr)
+        target = session.Dialog();
+    if (alt) {
+        PostMessageA(target, WM_SYSKEYDOWN, VK_MENU, 0x20000000);
+        PostMessageA(target, WM_SYSCHAR, key, 0x20000000);
+        PostMessageA(target, WM_KEYUP, VK_MENU, 0xC0000000);
+    } else {
+        PostMessageA(target, WM_KEYDOWN, key, 1);
+        PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+    }
+}
+
+// The setting the chooser keeps, gone: the tests share one Wine prefix.
+void ForgetRememberedDrive()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Mirvel", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, "Drive");
+        RegCloseKey(key);
+    }
+}
+
+std::string RememberedDrive()
+{
+    char value[MAX_PATH] = {};
+    DWORD size = sizeof value - 1;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Mirvel", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return {};
+    RegQueryValueExA(key, "Drive", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return value;
+}
+
+void ReadInto(Session& session, const std::string& image)
+{
+    session.Browse(kBrowseSave, FullPath(image));
+    session.Press(kStart);
+    session.ExpectBox("Done", "Image creation successful.");
+    session.ExpectIdle("after a read");
+}
+
+// Drives A: and B: exist as Windows reports floppy drives; B: is chosen from
+// the keyboard (Alt+V, Down) and read; the next start shows B: again unless
+// --drive says otherwise; "Other..." takes any file through the file
+// dialog, and cancelling it keeps the drive.
+int Chooser(const std::string& program, const std::string& image, const std::string& otherFile)
+{
+    ForgetRememberedDrive();
+    {
+        Session session;
+        if (!session.Open(program))
+            return 1;
+        HWND combo = session.Item(kDriveChooser);
+        const std::vector<std::string> want = {"A: (floppy drive)", "B: (floppy drive)", "Other..."};
+        if (ComboItems(combo) != want) {
+            std::string got;
+            for (const std::string& item : ComboItems(combo))
+                got += "\"" + item + "\" ";
+            Fail("the drive chooser lists %s", got.c_str());
+        }
+        ExpectSelection(session, "A: (floppy drive)", "at the start");
+        PressKey(session, 'v', true);
+        session.ExpectFocus(kDriveChooser, "after Alt+V");
+        PressKey(session, VK_DOWN);
+        ExpectSelection(session, "B: (floppy drive)", "after Down");
+        if (!WaitUntil([] { return RememberedDrive() == "\\\\.\\B:"; }, 10000))
+            Fail("the choice of B: is not remembered: \"%s\"", RememberedDrive().c_str());
+        ReadInto(session, image);
+        session.CloseWithDone();
+    }
+    {
+        Session session;
+        if (!session.Open(program))
+            return 1;
+        ExpectSelection(session, "B: (floppy drive)", "after a restart");
+        // "Other...", cancelled: the drive stays B:.
+        session.ExpectEnabled({kDriveChooser}, true);
+        PressKey(session, 'v', true);
+        session.ExpectFocus(kDriveChooser, "after Alt+V");
+        PressKey(session, VK_END);
+        session.AnswerFileDialog("", -1, false);
+        ExpectSelection(session, "B: (floppy drive)", "after a cancelled Other...");
+        // "Other..." with a file: the file is the drive.
+        PressKey(session, VK_END);
+        session.AnswerFileDialog(FullPath(otherFile), -1, false);
+        ExpectSelection(session, FullPath(otherFile), "after Other...");
+        session.CloseWithDone();
+    }
+    {
+        Session session;
+        if (!session.Open(program + " --drive a:"))
+            return 1;
+        ExpectSelection(session, "A: (floppy drive)", "with --drive a:");
+        session.CloseWithDone();
+    }
+    if (RememberedDrive() != FullPath(otherFile))
+        Fail("the remembered drive is \"%s\", wanted the file", RememberedDrive().c_str());
+    ForgetRememberedDrive();
+    return 0;
+}
+
+int HoldChooser(const std::string& program, const std::string& goFile)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    PressKey(session, 'v', true);
+    session.ExpectFocus(kDriveChooser, "after Alt+V");
+    PressKey(session, VK_F4);
+    if (!WaitUntil([&] { return Ask(session.Item(kDriveChooser), CB_GETDROPPEDSTATE) != 0; }, 10000))
+        Fail("F4 did not drop the drive list down");
+    Note("holding");
+    WaitUntil([&] { return GetFileAttributesA(goFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 600000);
+    PressKey(session, VK_ESCAPE);
+    session.CloseWithDone();
     return 0;
 }
 

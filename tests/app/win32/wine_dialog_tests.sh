@@ -159,6 +159,21 @@ drive short-drive
 dialog read-error Mirvel-answered.exe short.img "holds 20,480 bytes, which is the size of none of the formats"
 [ -e short.img ] && fail "a drive of no format's size gave short.img"
 
+# The drive chooser: drives A: and B: as Windows reports floppy drives (a
+# letter's folder link a: beside its device link a::, seen by Wine's mount
+# manager when it starts); B: chosen and read, remembered, "Other...".
+remove_drive_links
+ln -s "$work" "$dosdevices/a:"
+ln -s "$work/drive" "$dosdevices/a::"
+ln -s "$work" "$dosdevices/b:"
+ln -s "$work/b-drive" "$dosdevices/b::"
+head -c 1474560 /dev/urandom >b-drive
+wineserver -k 2>/dev/null
+dialog chooser Mirvel-answered.exe from-b.img drive
+same b-drive from-b.img
+remove_drive_links
+wineserver -k 2>/dev/null
+
 if [ "$BITS" = 64 ]; then
     # A sector that cannot be read (EIO, which Wine reports as "not ready"):
     # the system's report, the same way.
