@@ -10,14 +10,17 @@ set -eu
 # Debian's kernel for the tests against the real drivers.  The sixth: clang
 # 14 and its sanitizer and libFuzzer runtimes, for the checked build of
 # scripts/build-checked.sh.  The seventh: the peers the rescue is tested
-# against (GNU ddrescue and ddrescuelog, mtools, mkfs.fat).
+# against (GNU ddrescue and ddrescuelog, mtools, mkfs.fat).  The eighth: the
+# openbox window manager of the dialog tests on a real X server, and
+# ImageMagick's import, which takes the screenshots of the dialogs in docs/.
 packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time
           nettle-dev zlib1g-dev
           qt6-base-dev qt6-svg-dev fonts-dejavu-core
           scdoc librsvg2-bin desktop-file-utils appstream man-db dpkg-dev
           qemu-system-x86 busybox-static cpio kmod xz-utils
           clang-14 libclang-rt-14-dev
-          gddrescue mtools dosfstools"
+          gddrescue mtools dosfstools
+          openbox imagemagick"
 
 missing=""
 for package in $packages; do

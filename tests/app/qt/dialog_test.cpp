@@ -252,6 +252,10 @@ private slots:
                     }
                 QVERIFY2(finerThanALayoutPixel > 20, qPrintable(QString::number(finerThanALayoutPixel)));
             }
+            // Each static icon is one of the two pictures drawn at 64 pixels.
+            QList<QImage> drawnAtTheRatio;
+            for (unsigned iconId : {131u, 132u})
+                drawnAtTheRatio << QPixmap(IconPixmapFromResources(iconId, 32, ratio)).toImage();
             int staticIcons = 0;
             for (QLabel* label : dialog.findChildren<QLabel*>()) {
                 if (label->pixmap().isNull())
@@ -259,6 +263,11 @@ private slots:
                 ++staticIcons;
                 QCOMPARE(label->pixmap().devicePixelRatio(), ratio);
                 QCOMPARE(label->pixmap().size(), QSize(64, 64));
+                const QImage shown = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+                bool drawnFromOutlines = false;
+                for (const QImage& candidate : drawnAtTheRatio)
+                    drawnFromOutlines |= shown == candidate.convertToFormat(QImage::Format_ARGB32);
+                QVERIFY(drawnFromOutlines);
             }
             QCOMPARE(staticIcons, 2);
         });
@@ -283,7 +292,6 @@ private slots:
                 {Item(kIdOpenPath), "Open image file"},
                 {Item(kIdProgress), "Progress"},
                 {Item(kIdStatus), "Status"},
-                {combo, "Drive"},
                 {Item(kIdStart), "Start"},
                 {Item(kIdWrite), "Write"},
                 {Item(kIdOk), "Done"},
@@ -330,8 +338,16 @@ private slots:
                     labelled |= other->object() == label;
                 QVERIFY2(labelled, caption);
             }
-            auto* driveLabel = qobject_cast<QLabel*>(combo->parentWidget()->findChild<QLabel*>());
+            // A drop-down list reads its current item as its name on Linux
+            // and its label through the relation; elsewhere its own name.
+            QCOMPARE(combo->accessibleName(), QString("Drive"));
+            auto* driveLabel = combo->parentWidget()->findChild<QLabel*>();
             QCOMPARE(driveLabel->buddy(), combo);
+            bool comboLabelled = false;
+            for (const auto& [other, relation] :
+                 QAccessible::queryAccessibleInterface(combo)->relations(QAccessible::Label))
+                comboLabelled |= other->object() == driveLabel;
+            QVERIFY(comboLabelled);
         });
     }
 

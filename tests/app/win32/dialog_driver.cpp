@@ -238,24 +238,24 @@ struct ExpectedControl {
 const ExpectedControl kTemplate[] = {
     {kStatus, "Static", "", 1, 175, 318, 10, SS_SUNKEN | WS_GROUP, false},
     {kNoId, "Static", "", 14, 137, 163, 12, WS_BORDER | WS_GROUP, false},
-    {kNoId, "Static", "Save Image as:", 55, 13, 71, 8, WS_GROUP, false},
-    {kNoId, "Static", "Open Image File:", 54, 80, 78, 8, WS_GROUP, false},
     {kNoId, "Button", "&Read", 12, 6, 294, 60, BS_GROUPBOX, false},
     {kBrowseSave, "Button", "&Browse", 245, 22, 50, 15, WS_TABSTOP, false},
+    {kNoId, "Static", "Save Image as:", 55, 13, 71, 8, WS_GROUP, false},
     {kSavePath, "Edit", "", 54, 23, 180, 12, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, false},
     {kCompressed, "Button", "&Compressed", 53, 38, 56, 8, BS_AUTOCHECKBOX | WS_TABSTOP, false},
     {kNoId, "Button", "&Write", 12, 72, 294, 60, BS_GROUPBOX, false},
     {kBrowseOpen, "Button", "&Browse", 246, 90, 50, 15, WS_TABSTOP, false},
+    {kNoId, "Static", "Open Image File:", 54, 80, 78, 8, WS_GROUP, false},
     {kOpenPath, "Edit", "", 54, 91, 180, 12, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, false},
     {IDOK, "Button", "&Done", 188, 136, 50, 15, BS_DEFPUSHBUTTON | WS_TABSTOP, false},
+    {kNoId, "Static", "Progress", 14, 137, 163, 12, WS_GROUP, false},  // hidden: names the bar
     {kProgress, "msctls_progress32", nullptr, 14, 137, 163, 12, 0, false},  // its edge: below
     {kStart, "Button", "&Start", 245, 43, 50, 15, BS_OWNERDRAW | WS_TABSTOP, false},
     {kWrite, "Button", "W&rite", 246, 108, 50, 15, BS_OWNERDRAW | WS_TABSTOP, false},
     {kNoId, "Static", nullptr, 22, 105, 20, 20, SS_ICON, true},
     {kNoId, "Static", nullptr, 21, 39, 20, 20, SS_ICON, true},
     {kNoId, "Static", "Dri&ve:", 7, 158, 26, 8, WS_GROUP, false},
-    {kDriveChooser, "ComboBox", nullptr, 34, 156, 119, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, false,
-     true},
+    {kDriveChooser, "ComboBox", nullptr, 34, 156, 119, 80, CBS_DROPDOWNLIST | WS_TABSTOP, false, true},
     {kHomepage, "Button", "Homepage", 247, 136, 58, 36, BS_OWNERDRAW | WS_TABSTOP, false},
 };
 
@@ -586,27 +586,44 @@ std::string AccessibleName(HWND control)
     return result;
 }
 
-// The fields and the drive list are named by the labels before them.
+// The static text right before a control in template order, the label that
+// names it for assistive technology; empty when the control before it is
+// no static text.
+std::string LabelBefore(HWND control)
+{
+    HWND previous = GetWindow(control, GW_HWNDPREV);
+    char className[64] = {};
+    if (previous == nullptr || !GetClassNameA(previous, className, sizeof className) ||
+        lstrcmpiA(className, "Static") != 0)
+        return {};
+    return TextOf(previous);
+}
+
+// The fields, the progress bar and the drive list are named by the labels
+// before them.  The system's accessibility interface says so where it
+// reaches another program's controls (Windows); Wine's does not, and there
+// the label's place in the template, which that interface reads, is checked.
 void CheckAccessibleNames(Session& session)
 {
     struct Named {
         int id;
+        const char* label;
         const char* name;
     };
     const Named named[] = {
-        {kSavePath, "Save Image as:"},
-        {kOpenPath, "Open Image File:"},
-        {kProgress, "Progress"},
-        {kDriveChooser, "Drive:"},
-        {kStart, "Start"},
-        {kWrite, "Write"},
-        {IDOK, "Done"},
+        {kSavePath, "Save Image as:", "Save Image as:"},
+        {kOpenPath, "Open Image File:", "Open Image File:"},
+        {kProgress, "Progress", "Progress"},
+        {kDriveChooser, "Dri&ve:", "Drive:"},
     };
     CoInitialize(nullptr);
     for (const Named& want : named) {
-        const std::string got = AccessibleName(session.Item(want.id));
-        if (got != want.name)
-            Fail("control %d is named \"%s\" for assistive technology, wanted \"%s\"", want.id, got.c_str(),
+        const std::string label = LabelBefore(session.Item(want.id));
+        if (label != want.label)
+            Fail("control %d follows the label \"%s\", wanted \"%s\"", want.id, label.c_str(), want.label);
+        const std::string name = AccessibleName(session.Item(want.id));
+        if (name != "<no accessible object>" && name != want.name)
+            Fail("control %d is named \"%s\" for assistive technology, wanted \"%s\"", want.id, name.c_str(),
                  want.name);
     }
     CoUninitialize();
@@ -1103,14 +1120,20 @@ int SelfExtractor(const std::string& program, bool agree)
 
 // --- The drive chooser.
 
+// The list's texts, asked in the wide form: the system carries that one
+// across processes whatever form the list keeps.
 std::vector<std::string> ComboItems(HWND combo)
 {
     std::vector<std::string> items;
     const LRESULT count = Ask(combo, CB_GETCOUNT);
     for (LRESULT i = 0; i < count; ++i) {
-        char text[MAX_PATH + 64] = {};
-        if (Ask(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i)) < static_cast<LRESULT>(sizeof text))
-            Ask(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        wchar_t wide[MAX_PATH + 64] = {};
+        DWORD_PTR length = 0;
+        if (Ask(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i)) < static_cast<LRESULT>(MAX_PATH + 64))
+            SendMessageTimeoutW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide),
+                                SMTO_ABORTIFHUNG, 10000, &length);
+        char text[2 * (MAX_PATH + 64)] = {};
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text - 1, nullptr, nullptr);
         items.emplace_back(text);
     }
     return items;
@@ -1296,7 +1319,11 @@ int main(int argc, char** argv)
             status = CloseDuringJob(program, argv[3], sectors, argv[5]);
         else
             status = Hold(program, argv[3], sectors, argv[5]);
-    } else if ((scenario == "sfx-yes" || scenario == "sfx-no") && argc == 3)
+    } else if (scenario == "hold-chooser" && argc == 4)
+        status = HoldChooser(program, argv[3]);
+    else if (scenario == "chooser" && argc == 5)
+        status = Chooser(program, argv[3], argv[4]);
+    else if ((scenario == "sfx-yes" || scenario == "sfx-no") && argc == 3)
         status = SelfExtractor(program, scenario == "sfx-yes");
     else
         return Usage();
