@@ -1,6 +1,7 @@
 #include "app/dialog_commands.h"
 
 #include "app/file_choice.h"
+#include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 #include "jobs/control_ids.h"
 #include "jobs/read_job.h"
@@ -9,23 +10,10 @@
 
 #include <system_error>
 
-namespace {
-// A Windows volume "\\.\A:" as a person names it, "A:"; any other drive
-// path as it is.
-std::string DriveNameForPeople(const std::string& drivePath)
-{
-    const std::string volumePrefix = "\\\\.\\";
-    if (drivePath.size() == volumePrefix.size() + 2 &&
-        drivePath.compare(0, volumePrefix.size(), volumePrefix) == 0 && drivePath.back() == ':')
-        return drivePath.substr(volumePrefix.size());
-    return drivePath;
-}
-}  // namespace
-
 std::string ConfirmWriteText(const std::string& imagePath, const std::string& drivePath)
 {
     return "Write the image\n" + imagePath + "\nonto the disk in drive " +
-           DriveNameForPeople(drivePath) + "?\n\nEverything on that disk will be replaced.";
+           DriveDisplayName(drivePath) + "?\n\nEverything on that disk will be replaced.";
 }
 
 CDialogCommands::CDialogCommands(CDialogHost& host) : m_host(host) {}

@@ -1,8 +1,6 @@
 #include "app/drive_choice.h"
 
-#include "disk/sector_layer.h"
-
-#include <cstdlib>
+#include "disk/drive_option.h"
 
 namespace {
 // Two names of one drive: "\\\\.\\a:" and "\\\\.\\A:" on Windows.
@@ -11,13 +9,6 @@ bool SameDrive(const std::string& a, const std::string& b)
     return DriveDisplayName(a) == DriveDisplayName(b);
 }
 }  // namespace
-
-std::string StartingDrivePath(const std::string& commandLineValue, const std::string& remembered)
-{
-    const char* fromEnvironment = std::getenv("MIRVEL_DRIVE");
-    const bool given = !commandLineValue.empty() || (fromEnvironment != nullptr && *fromEnvironment != '\0');
-    return ResolveDrivePath(given ? commandLineValue : remembered);
-}
 
 std::vector<DriveChoiceItem> DriveChoiceItems(const std::vector<DriveEntry>& drives,
                                               const std::string& current)

@@ -1,7 +1,6 @@
-// The drive chooser's logic, shared by the dialog hosts: which drive the
-// dialog starts on, and the list a person chooses from.  The hosts show the
-// list, run the file dialog for "Other..." and keep the choice in the
-// platform's settings.
+// The drive chooser's logic, shared by the dialog hosts: the list a person
+// chooses from.  The hosts show the list, run the file dialog for
+// "Other..." and keep the choice in the platform's settings.
 #pragma once
 
 #include "disk/drive_list.h"
@@ -17,12 +16,6 @@ struct DriveChoiceItem {
     std::string text;  // "A: (floppy drive)", "/dev/fd0 (floppy drive)", a path, "Other..."
     std::string path;  // the drive's path; empty for "Other..."
 };
-
-// The drive the dialog starts on: the --drive value when given, else
-// MIRVEL_DRIVE when set and not empty, else the drive remembered from the
-// last choice in the dialog when there is one, else the platform's default;
-// a drive letter stands for its volume.
-std::string StartingDrivePath(const std::string& commandLineValue, const std::string& remembered);
 
 // The list: the system's drives, each with what it is; the drive in use
 // first when it is none of them (a file standing in for a drive, a device

@@ -142,24 +142,17 @@ void CCanvas::Draw3dRect(const Rect& rect, ColorRef topLeft, ColorRef bottomRigh
     FillRect({rect.left, rect.bottom - 1, rect.right, rect.bottom}, bottomRight);
 }
 
-void CCanvas::DrawFocusRect(const Rect& rect)
+void CCanvas::DrawFocusRect(const Rect& rect, int dot)
 {
-    if (rect.IsEmpty())
-        return;
-    auto invert = [this](int x, int y) {
-        if ((x + y) % 2 == 0 && x >= 0 && y >= 0 && x < Width() && y < Height())
-            m_picture.At(x, y) ^= 0x00FFFFFFu;
+    dot = std::max(dot, 1);
+    const Rect area = Clipped(rect);
+    const auto onFrame = [&](int x, int y) {
+        return x < rect.left + dot || x >= rect.right - dot || y < rect.top + dot || y >= rect.bottom - dot;
     };
-    for (int x = rect.left; x < rect.right; ++x) {
-        invert(x, rect.top);
-        if (rect.bottom - 1 > rect.top)
-            invert(x, rect.bottom - 1);
-    }
-    for (int y = rect.top + 1; y < rect.bottom - 1; ++y) {
-        invert(rect.left, y);
-        if (rect.right - 1 > rect.left)
-            invert(rect.right - 1, y);
-    }
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (onFrame(x, y) && (x / dot + y / dot) % 2 == 0)
+                m_picture.At(x, y) ^= 0x00FFFFFFu;
 }
 
 void CCanvas::DrawImage(int x, int y, const PixelImage& image)

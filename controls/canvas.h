@@ -57,9 +57,11 @@ public:
     // `bottomRight`.  Light on top gives a raised border, dark on top a sunken
     // one.
     void Draw3dRect(const Rect& rect, ColorRef topLeft, ColorRef bottomRight);
-    // The keyboard-focus marker: inverts every other pixel of a one-pixel
-    // frame just inside the rectangle; drawing it twice removes it.
-    void DrawFocusRect(const Rect& rect);
+    // The keyboard-focus marker: inverts every other dot of a frame `dot`
+    // pixels wide just inside the rectangle, the dots `dot` pixels square
+    // (on a scaled screen it is as thick as one layout pixel); drawing it
+    // twice removes it.
+    void DrawFocusRect(const Rect& rect, int dot = 1);
 
     // Blends `image` onto the picture at (x, y) by its alpha.
     void DrawImage(int x, int y, const PixelImage& image);

@@ -36,7 +36,7 @@ void CImageButtonCore::DrawItem(CCanvas& canvas, const DrawItemState& item,
     if (m_bFocused && (!m_bFlat || m_bFlatFocusRect)) {
         Rect focus = itemRect;
         focus.Deflate(Scaled(3), Scaled(3));
-        canvas.DrawFocusRect(focus);
+        canvas.DrawFocusRect(focus, Scaled(1));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "disk/drive_in_use.h"
 
-#include "disk/sector_layer.h"
+#include "disk/drive_option.h"
 
 std::string DriveInUseText(const std::string& drivePath)
 {

@@ -4,6 +4,15 @@
 
 #include <cstdlib>
 
+namespace {
+constexpr const char* kVolumePrefix = "\\\\.\\";
+
+bool IsDriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+}  // namespace
+
 DriveOptionTake TakeDriveOption(const std::vector<std::string>& arguments, std::size_t& index,
                                 std::string& drive)
 {
@@ -56,4 +65,14 @@ std::string ResolveDrivePath(const std::string& commandLineValue, const std::str
     if (!remembered.empty())
         return PlatformDrivePath(remembered);
     return DefaultDrivePath();
+}
+
+std::string DriveDisplayName(const std::string& path)
+{
+    const std::string prefix = kVolumePrefix;
+    const bool isLetterVolume = path.size() == prefix.size() + 2 && path.compare(0, prefix.size(), prefix) == 0 &&
+                                IsDriveLetter(path[prefix.size()]) && path.back() == ':';
+    if (!isLetterVolume)
+        return path;
+    return std::string(1, static_cast<char>(path[prefix.size()] & ~0x20)) + ":";
 }

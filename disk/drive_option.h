@@ -38,3 +38,9 @@ DriveOptionSplit SplitDriveOptions(const std::vector<std::string>& arguments);
 // letter becomes its volume (PlatformDrivePath).
 std::string ResolveDrivePath(const std::string& commandLineValue,
                              const std::string& remembered = {});
+
+// The drive as a person names it, for messages: the volume of a drive
+// letter, "\\.\B:" (or "\\.\b:"), is "B:"; every other path is kept as it
+// is.  The same on every platform, so that a message reads the same
+// wherever it is made.
+std::string DriveDisplayName(const std::string& path);

@@ -31,8 +31,3 @@ std::string PlatformDrivePath(const std::string& name)
 {
     return name;
 }
-
-std::string DriveDisplayName(const std::string& path)
-{
-    return path;
-}

@@ -55,13 +55,3 @@ std::string PlatformDrivePath(const std::string& name)
     const char letter = static_cast<char>(name[0] & ~0x20);  // upper case
     return kVolumePrefix + std::string(1, letter) + ":";
 }
-
-std::string DriveDisplayName(const std::string& path)
-{
-    const std::string prefix = kVolumePrefix;
-    const bool isLetterVolume = path.size() == prefix.size() + 2 && path.compare(0, prefix.size(), prefix) == 0 &&
-                                IsDriveLetter(path[prefix.size()]) && path.back() == ':';
-    if (!isLetterVolume)
-        return path;
-    return std::string(1, static_cast<char>(path[prefix.size()] & ~0x20)) + ":";
-}

@@ -124,8 +124,3 @@ const char* DefaultDriveName();
 // letter with its colon ("B:", "b:") stands for the raw volume "\\.\B:";
 // every other name, and every name on POSIX systems, is kept as it is.
 std::string PlatformDrivePath(const std::string& name);
-
-// The drive as a person names it, for messages: on Windows the volume
-// "\\.\B:" is "B:"; every other path, and every path on POSIX systems, is
-// kept as it is.
-std::string DriveDisplayName(const std::string& path);

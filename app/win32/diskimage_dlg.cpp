@@ -126,7 +126,7 @@ BOOL CDiskImageDlg::OnInitDialog()
     m_btnHomepage.Attach(GetDlgItem(m_hWnd, kIdHomepage));
     m_driveChooser.Attach(
         GetDlgItem(m_hWnd, kIdDriveChooser),
-        [this] { return AskForFile(m_hWnd, FileChoiceRequest{kOtherDriveFilter, {}}); },
+        [this] { return AskForFile(m_hWnd, FileChoiceRequest{FileChoicePurpose::ExistingImage, kOtherDriveFilter, {}}); },
         [this](std::function<void()> task) { PostToDialogThread(std::move(task)); });
     m_commands.UpdateData(false);
     SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));

@@ -1,45 +1,9 @@
-// The drive chooser's rules: where the dialog starts, and the list.
+// The drive chooser's list.
 #include "app/drive_choice.h"
-
-#include "disk/sector_layer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
-struct StartCase {
-    const char* name;
-    const char* commandLine;
-    const char* environment;  // nullptr: unset
-    const char* remembered;
-    std::string expected;
-};
-
-class StartingDriveTest : public testing::TestWithParam<StartCase> {
-protected:
-    void TearDown() override { unsetenv("MIRVEL_DRIVE"); }
-};
-
-TEST_P(StartingDriveTest, followsTheOrderOfPrecedence)
-{
-    const StartCase& c = GetParam();
-    if (c.environment != nullptr)
-        setenv("MIRVEL_DRIVE", c.environment, 1);
-    else
-        unsetenv("MIRVEL_DRIVE");
-    EXPECT_EQ(StartingDrivePath(c.commandLine, c.remembered), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartingDriveTest,
-    testing::Values(StartCase{"nothing", "", nullptr, "", DefaultDrivePath()},
-                    StartCase{"rememberedOnly", "", nullptr, "/dev/sdb", "/dev/sdb"},
-                    StartCase{"environmentBeatsRemembered", "", "/tmp/env.img", "/dev/sdb", "/tmp/env.img"},
-                    StartCase{"emptyEnvironmentIsUnset", "", "", "/dev/sdb", "/dev/sdb"},
-                    StartCase{"commandLineBeatsAll", "/tmp/cli.img", "/tmp/env.img", "/dev/sdb",
-                              "/tmp/cli.img"}),
-    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST(DriveChoiceItemsTest, listsTheDrivesThenOther)
 {

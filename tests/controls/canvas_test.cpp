@@ -153,6 +153,27 @@ TEST(Canvas, FocusRectInvertsEveryOtherPixelAndUndoesItself)
             EXPECT_EQ(canvas.GetPixel(x, y), kBlack);
 }
 
+// On a screen scaled by 2 the frame is two pixels thick, its dots two
+// pixels square.
+TEST(Canvas, FocusRectOfThickDotsInvertsEveryOtherDotAndUndoesItself)
+{
+    CCanvas canvas(10, 10, kBlack);
+    canvas.DrawFocusRect({0, 0, 10, 10}, 2);
+    for (int y : {0, 1})
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(canvas.GetPixel(x, y), (x / 2) % 2 == 0 ? kWhite : kBlack) << x << "," << y;
+    EXPECT_EQ(canvas.GetPixel(9, 9), kWhite) << "bottom-right dot";
+    EXPECT_EQ(canvas.GetPixel(8, 9), kWhite);
+    EXPECT_EQ(canvas.GetPixel(9, 7), kBlack);
+    EXPECT_EQ(canvas.GetPixel(1, 4), kWhite) << "left side";
+    EXPECT_EQ(canvas.GetPixel(2, 4), kBlack) << "inside stays";
+    EXPECT_EQ(canvas.GetPixel(7, 4), kBlack) << "inside stays";
+    canvas.DrawFocusRect({0, 0, 10, 10}, 2);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(canvas.GetPixel(x, y), kBlack);
+}
+
 TEST(Canvas, DrawImageBlendsByAlpha)
 {
     PixelImage image(3, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 struct TakeCase {
@@ -87,5 +88,23 @@ TEST(ResolveDrivePath, RememberedDriveComesBeforeTheDefaultOnly)
     unsetenv("MIRVEL_DRIVE");
     EXPECT_EQ(ResolveDrivePath("", "/remembered"), "/remembered");
     EXPECT_EQ(ResolveDrivePath("", ""), "/dev/fd0");
+}
+
+// Messages name a drive letter's volume by its letter; every other path,
+// "\\.\PhysicalDrive1" among them, stays as it is.
+TEST(DriveDisplayName, NamesALettersVolumeByItsLetter)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\\\\.\\A:", "A:"},
+        {"\\\\.\\b:", "B:"},
+        {"\\\\.\\PhysicalDrive1", "\\\\.\\PhysicalDrive1"},
+        {"\\\\.\\1:", "\\\\.\\1:"},
+        {"\\\\.\\A:\\", "\\\\.\\A:\\"},
+        {"/dev/fd0", "/dev/fd0"},
+        {"A:", "A:"},
+        {"", ""},
+    };
+    for (const auto& [path, shown] : cases)
+        EXPECT_EQ(DriveDisplayName(path), shown) << path;
 }
 }  // namespace

@@ -12,6 +12,7 @@
 // Built twice: as a console program and as a windowed one.
 
 #include "disk/drive_list.h"
+#include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 
 #include <windows.h>
