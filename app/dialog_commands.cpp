@@ -1,5 +1,6 @@
 #include "app/dialog_commands.h"
 
+#include "app/dialog_template.h"
 #include "app/file_choice.h"
 #include "disk/drive_option.h"
 #include "disk/sector_layer.h"
@@ -28,7 +29,7 @@ void CDialogCommands::UpdateData(bool saveAndValidate)
 {
     if (!saveAndValidate) {
         m_host.ShowControlValues({m_host.m_strSavePath, m_host.m_strOpenPath,
-                                  m_host.m_bCompressed != 0, m_strStatus});
+                                  m_host.m_bCompressed != 0, m_strStatus, m_host.m_bVerify != 0});
         return;
     }
     const DialogControlValues values = m_host.ReadControlValues();
@@ -40,6 +41,7 @@ void CDialogCommands::UpdateData(bool saveAndValidate)
     m_host.m_strSavePath = values.savePath;
     m_host.m_strOpenPath = values.openPath;
     m_host.m_bCompressed = values.compressed ? 1 : 0;
+    m_host.m_bVerify = values.verifyAfterWrite ? 1 : 0;
 }
 
 void CDialogCommands::SetStatusText(const std::string& text)
@@ -90,6 +92,14 @@ void CDialogCommands::OnBrowseOpen()
     m_host.FocusControl(kIdBrowseOpen);
 }
 
+// The box is disabled while a job lives, so a click always finds the
+// dialog idle.
+void CDialogCommands::OnVerifyAfterWriteClicked()
+{
+    UpdateData(true);
+    m_host.RememberVerifyAfterWrite(m_host.m_bVerify != 0);
+}
+
 void CDialogCommands::OnStart()
 {
     UpdateData(true);
@@ -127,7 +137,8 @@ bool CDialogCommands::ConfirmWrite()
 }
 
 // Disables the kind's lock set (its own button stays usable as "Cancel"),
-// makes its button busy, raises the running flag and starts the worker.  A
+// makes its button busy and disables the verify box, which is the worker's
+// input until it ends; raises the running flag and starts the worker.  A
 // worker that cannot start restores the dialog at once.
 void CDialogCommands::LaunchJob(JobKind kind)
 {
@@ -136,6 +147,7 @@ void CDialogCommands::LaunchJob(JobKind kind)
         if (id != ownButton)
             m_host.EnableControl(id, false);
     m_host.SetJobButton(kind, JobButtonState::Busy);
+    m_host.EnableControl(kIdVerifyAfterWrite, false);
     m_host.m_bRunning = 1;
     m_jobAlive = true;
     try {
@@ -149,6 +161,7 @@ void CDialogCommands::LaunchJob(JobKind kind)
     } catch (const std::system_error&) {
         m_jobAlive = false;
         m_host.RestoreAfterJob(kind);
+        m_host.EnableControl(kIdVerifyAfterWrite, true);
     }
 }
 
@@ -159,6 +172,7 @@ void CDialogCommands::OnWorkerEnded(JobKind kind)
 {
     m_worker.join();
     m_jobAlive = false;
+    m_host.EnableControl(kIdVerifyAfterWrite, true);
     m_host.OnJobEnded();
     if (m_pendingClose) {
         const int result = *m_pendingClose;

@@ -7,7 +7,7 @@
 //   the worker's end; while it is true no second job starts and the dialog
 //   does not close.
 // - The job's inputs (the host's m_strSavePath, m_strOpenPath, m_bCompressed,
-//   m_bSelfExtract, m_strStartDir) change only on the dialog's thread and
+//   m_bSelfExtract, m_bVerify, m_strStartDir) change only on the dialog's thread and
 //   only while no job is alive: they are fixed before the worker starts, and
 //   the worker reads them without a lock.
 #pragma once
@@ -44,6 +44,10 @@ public:
     void OnBrowseOpen();
     void OnStart();
     void OnWrite();
+
+    // A click on the Write group's verify box: the next write reads the disk
+    // back or not, and the choice is remembered.
+    void OnVerifyAfterWriteClicked();
 
     // Asked by the host before it closes with result: true when it may close
     // now; kDialogAccepted ("&Done") first reads the controls back into the

@@ -36,12 +36,14 @@ struct FileChoice {
 };
 
 // What the exchanged controls show: edits 1001 and 1004, the hidden check
-// box 1002 and the status line 1005.
+// box 1002, the status line 1005 and the Write group's check box that asks
+// for a read back after a write (kIdVerifyAfterWrite).
 struct DialogControlValues {
     std::string savePath;
     std::string openPath;
     bool compressed = false;
     std::string status;
+    bool verifyAfterWrite = true;
 };
 
 class CDialogHost : public CJobContext {
@@ -71,4 +73,9 @@ public:
 
     // A job's worker has ended and the dialog is idle again.
     virtual void OnJobEnded() {}
+
+    // Keeps the person's choice of a read back after every write for the
+    // next start, in the platform's settings; a failure only means it is
+    // not kept.
+    virtual void RememberVerifyAfterWrite(bool on) = 0;
 };

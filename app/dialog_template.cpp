@@ -41,6 +41,7 @@ static_assert(HasRow(kIdStart, ControlKind::ImageButton));
 static_assert(HasRow(kIdWrite, ControlKind::ImageButton));
 static_assert(HasRow(kIdHomepage, ControlKind::ImageButton));
 static_assert(HasRow(kIdDriveChooser, ControlKind::DriveChooser));
+static_assert(HasRow(kIdVerifyAfterWrite, ControlKind::CheckBox));
 
 // "%1" becomes insert; any other "%n" goes.
 std::string ExpandInserts(const std::string& text, const std::string& insert)

@@ -26,8 +26,10 @@ enum class ControlKind {
     DriveChooser,  // caption and list of drives, where the credits were
 };
 
-// The drive chooser is ours: the template's numbers stop at 1010.
+// The drive chooser and the verify box are ours: the template's numbers
+// stop at 1010.
 inline constexpr int kIdDriveChooser = 1011;
+inline constexpr int kIdVerifyAfterWrite = 1012;  // "V&erify after writing", Write group
 
 enum class DialogIcon : unsigned {
     FloppyWithSparkles = MIRVEL_ICON_FLOPPY_WITH_SPARKLES,

@@ -2,6 +2,7 @@
 // data exchange, focus, the hand-over to its thread and its end.
 #include "app/qt/diskimage_dlg.h"
 
+#include "app/qt/dialog_settings.h"
 #include "app/qt/drive_chooser.h"
 
 #include <QCheckBox>
@@ -21,7 +22,8 @@ FileChoice CDiskImageDlg::RunFileDialog(const FileChoiceRequest& request)
 DialogControlValues CDiskImageDlg::ReadControlValues() const
 {
     return {m_editSavePath->text().toStdString(), m_editOpenPath->text().toStdString(),
-            m_checkCompressed->isChecked(), m_status->text().toStdString()};
+            m_checkCompressed->isChecked(), m_status->text().toStdString(),
+            m_checkVerifyAfterWrite->isChecked()};
 }
 
 void CDiskImageDlg::ShowControlValues(const DialogControlValues& values)
@@ -30,6 +32,12 @@ void CDiskImageDlg::ShowControlValues(const DialogControlValues& values)
     m_editOpenPath->setText(QString::fromStdString(values.openPath));
     m_checkCompressed->setChecked(values.compressed);
     m_status->setText(QString::fromStdString(values.status));
+    m_checkVerifyAfterWrite->setChecked(values.verifyAfterWrite);
+}
+
+void CDiskImageDlg::RememberVerifyAfterWrite(bool on)
+{
+    ::RememberVerifyAfterWrite(on);
 }
 
 // A warning with No as the default and Escape button: Enter, Space and

@@ -1,5 +1,6 @@
 #include "app/qt/diskimage_app.h"
 
+#include "app/qt/dialog_settings.h"
 #include "app/qt/diskimage_dlg.h"
 #include "app/qt/drive_chooser.h"
 #include "disk/drive_option.h"

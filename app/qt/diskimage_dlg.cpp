@@ -3,6 +3,7 @@
 
 #include "app/accessible_names.h"
 #include "app/dialog_template.h"
+#include "app/qt/dialog_settings.h"
 #include "app/qt/dialog_units.h"
 #include "app/qt/drive_chooser.h"
 #include "app/qt/group_box.h"
@@ -197,10 +198,12 @@ void CDiskImageDlg::OnInitDialog()
     m_editSavePath = static_cast<QLineEdit*>(GetDlgItem(kIdSavePath));
     m_editOpenPath = static_cast<QLineEdit*>(GetDlgItem(kIdOpenPath));
     m_checkCompressed = static_cast<QCheckBox*>(GetDlgItem(kIdCompressed));
+    m_checkVerifyAfterWrite = static_cast<QCheckBox*>(GetDlgItem(kIdVerifyAfterWrite));
     m_progress = static_cast<CShadedProgressCtrl*>(GetDlgItem(kIdProgress));
     m_btnStart = static_cast<CImageButton*>(GetDlgItem(kIdStart));
     m_btnWrite = static_cast<CImageButton*>(GetDlgItem(kIdWrite));
     m_btnHomepage = static_cast<CImageButton*>(GetDlgItem(kIdHomepage));
+    m_bVerify = RememberedVerifyAfterWrite() ? 1 : 0;
     m_commands.UpdateData(false);
 
     connect(static_cast<QPushButton*>(GetDlgItem(kIdBrowseSave)), &QPushButton::clicked, this,
@@ -209,6 +212,8 @@ void CDiskImageDlg::OnInitDialog()
             [this] { m_commands.OnBrowseOpen(); });
     connect(m_btnStart, &QPushButton::clicked, this, [this] { m_commands.OnStart(); });
     connect(m_btnWrite, &QPushButton::clicked, this, [this] { m_commands.OnWrite(); });
+    connect(m_checkVerifyAfterWrite, &QCheckBox::clicked, this,
+            [this] { m_commands.OnVerifyAfterWriteClicked(); });
 
     for (const ImageButtonLook& look : ImageButtonLooks()) {
         auto* button = static_cast<CImageButton*>(GetDlgItem(look.id));

@@ -60,6 +60,7 @@ public:
     void PostToDialogThread(std::function<void()> task) override;
     void EndDialog(int result) override;
     void OnJobEnded() override;
+    void RememberVerifyAfterWrite(bool on) override;
 
     void done(int result) override;
 
@@ -85,6 +86,7 @@ private:
     QLineEdit* m_editSavePath = nullptr;
     QLineEdit* m_editOpenPath = nullptr;
     QCheckBox* m_checkCompressed = nullptr;
+    QCheckBox* m_checkVerifyAfterWrite = nullptr;
     QLabel* m_status = nullptr;
     CImageButton* m_btnStart = nullptr;
     CImageButton* m_btnWrite = nullptr;

@@ -1,28 +1,12 @@
 #include "app/qt/drive_chooser.h"
 
+#include "app/qt/dialog_settings.h"
 #include "disk/drive_list.h"
 #include "disk/sector_layer.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSettings>
-
-namespace {
-constexpr const char* kDriveSetting = "drive";
-}  // namespace
-
-std::string RememberedDrivePath()
-{
-    return QSettings("Mirvel", "Mirvel").value(kDriveSetting).toString().toStdString();
-}
-
-void RememberDrivePath(const std::string& path)
-{
-    QSettings settings("Mirvel", "Mirvel");
-    settings.setValue(kDriveSetting, QString::fromStdString(path));
-    settings.sync();
-}
 
 CDriveChooser::CDriveChooser(const QString& label, QWidget* parent,
                              std::function<FileDialogAnswer(const FileDialogRequest&)> askForPath)

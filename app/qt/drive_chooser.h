@@ -34,7 +34,3 @@ private:
     QComboBox* m_combo;
     std::function<FileDialogAnswer(const FileDialogRequest&)> m_askForPath;
 };
-
-// The drive chosen in the dialog last time; empty when none was.
-std::string RememberedDrivePath();
-void RememberDrivePath(const std::string& path);

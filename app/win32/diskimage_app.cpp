@@ -1,7 +1,7 @@
 #include "app/win32/diskimage_app.h"
 
 #include "app/win32/diskimage_dlg.h"
-#include "app/win32/drive_setting.h"
+#include "app/win32/dialog_settings.h"
 #include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 

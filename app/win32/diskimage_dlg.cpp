@@ -3,6 +3,7 @@
 
 #include "app/dialog_template.h"
 #include "app/mnemonics.h"
+#include "app/win32/dialog_settings.h"
 #include "app/win32/file_dialog.h"
 #include "app/win32/homepage.h"
 #include "jobs/control_ids.h"
@@ -126,8 +127,11 @@ BOOL CDiskImageDlg::OnInitDialog()
     m_btnHomepage.Attach(GetDlgItem(m_hWnd, kIdHomepage));
     m_driveChooser.Attach(
         GetDlgItem(m_hWnd, kIdDriveChooser),
-        [this] { return AskForFile(m_hWnd, FileChoiceRequest{FileChoicePurpose::ExistingImage, kOtherDriveFilter, {}}); },
+        [this] {
+            return AskForFile(m_hWnd, FileChoiceRequest{FileChoicePurpose::ExistingImage, kOtherDriveFilter, {}});
+        },
         [this](std::function<void()> task) { PostToDialogThread(std::move(task)); });
+    m_bVerify = RememberedVerifyAfterWrite() ? 1 : 0;
     m_commands.UpdateData(false);
     SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
@@ -180,6 +184,9 @@ bool CDiskImageDlg::OnCommand(WORD controlId, WORD notification)
         return true;
     case kIdWrite:
         m_commands.OnWrite();
+        return true;
+    case kIdVerifyAfterWrite:
+        m_commands.OnVerifyAfterWriteClicked();
         return true;
     case IDOK:
         OnClose(IDOK);
@@ -397,6 +404,7 @@ DialogControlValues CDiskImageDlg::ReadControlValues() const
     values.openPath = ItemText(m_hWnd, kIdOpenPath);
     values.compressed = IsDlgButtonChecked(m_hWnd, kIdCompressed) == BST_CHECKED;
     values.status = ItemText(m_hWnd, kIdStatus);
+    values.verifyAfterWrite = IsDlgButtonChecked(m_hWnd, kIdVerifyAfterWrite) == BST_CHECKED;
     return values;
 }
 
@@ -406,6 +414,7 @@ void CDiskImageDlg::ShowControlValues(const DialogControlValues& values)
     SetDlgItemTextA(m_hWnd, kIdOpenPath, values.openPath.c_str());
     CheckDlgButton(m_hWnd, kIdCompressed, values.compressed ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemTextA(m_hWnd, kIdStatus, values.status.c_str());
+    CheckDlgButton(m_hWnd, kIdVerifyAfterWrite, values.verifyAfterWrite ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // A warning whose second button, No, is the default: Enter and Space on the
@@ -427,6 +436,11 @@ void CDiskImageDlg::FocusControl(int controlId)
 void CDiskImageDlg::EndDialog(int result)
 {
     ::EndDialog(m_hWnd, result);
+}
+
+void CDiskImageDlg::RememberVerifyAfterWrite(bool on)
+{
+    ::RememberVerifyAfterWrite(on);
 }
 
 void CDiskImageDlg::OnJobEnded()

@@ -51,6 +51,7 @@ public:
     void PostToDialogThread(std::function<void()> task) override;
     void EndDialog(int result) override;
     void OnJobEnded() override;
+    void RememberVerifyAfterWrite(bool on) override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

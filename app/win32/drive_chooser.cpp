@@ -1,6 +1,6 @@
 #include "app/win32/drive_chooser.h"
 
-#include "app/win32/drive_setting.h"
+#include "app/win32/dialog_settings.h"
 #include "disk/sector_layer.h"
 
 void CDriveChooser::Attach(HWND combo, PathAsker askForPath, Poster post)

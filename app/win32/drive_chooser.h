@@ -1,7 +1,7 @@
 // The drive chooser of the Win32 dialog: a drop-down list beside "Dri&ve:",
 // where the Qt dialog has its chooser, with the drives Windows reports,
 // the drive in use and "Other..." (app/drive_choice.h).  A choice takes
-// effect at once and is remembered for the next start (drive_setting.h);
+// effect at once and is remembered for the next start (dialog_settings.h);
 // "Other..." asks for any path with the file dialog.
 //
 // A selection counts when the list closes on it or when it changes while

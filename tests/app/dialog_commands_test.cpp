@@ -80,6 +80,10 @@ public:
     }
     void EndDialog(int result) override { Record("EndDialog(" + std::to_string(result) + ")"); }
     void OnJobEnded() override { Record("JobEnded"); }
+    void RememberVerifyAfterWrite(bool on) override
+    {
+        Record(std::string("RememberVerifyAfterWrite(") + (on ? "on" : "off") + ")");
+    }
 
     // Runs handed-over tasks on the calling thread until the worker's end
     // has run; false when none came in time (a frozen worker).
@@ -280,6 +284,40 @@ TEST_F(DialogCommandsTest, WriteCopiesTheChosenImageOntoTheDrive)
     // The keyboard is back on Write once the job has ended.
     EXPECT_EQ(host.lines.back(), "Focus(" + std::to_string(kIdWrite) + ")");
     EXPECT_GT(host.IndexOf("Focus(" + std::to_string(kIdWrite) + ")"), host.IndexOf("JobEnded"));
+}
+
+// The verify box: a click sets whether the next write reads the disk back
+// and remembers it; the box is shown as the member says, and is disabled
+// from a job's launch until its worker has ended.
+TEST_F(DialogCommandsTest, VerifyBoxSetsTheWritesReadBackAndIsRemembered)
+{
+    EXPECT_EQ(host.m_bVerify, 1);
+    commands.UpdateData(false);
+    EXPECT_TRUE(host.controls.verifyAfterWrite);
+    host.controls.verifyAfterWrite = false;
+    commands.OnVerifyAfterWriteClicked();
+    EXPECT_EQ(host.m_bVerify, 0);
+    host.controls.verifyAfterWrite = true;
+    commands.OnVerifyAfterWriteClicked();
+    EXPECT_EQ(host.m_bVerify, 1);
+    EXPECT_EQ(host.lines, (std::vector<std::string>{"RememberVerifyAfterWrite(off)",
+                                                    "RememberVerifyAfterWrite(on)"}));
+
+    const std::string image = drive.PathFor("source.img");
+    WriteWholeFile(image, std::vector<std::uint8_t>(kBytesPerDisk, 0x5A));
+    host.nextChoice = {image, 0};
+    commands.OnBrowseOpen();
+    host.answerYes = true;
+    host.lines.clear();
+    commands.OnWrite();
+    const std::string off = "EnableControl(" + std::to_string(kIdVerifyAfterWrite) + ",off)";
+    const std::string on = "EnableControl(" + std::to_string(kIdVerifyAfterWrite) + ",on)";
+    EXPECT_EQ(host.Count(off), 1);
+    EXPECT_GT(host.IndexOf(off), host.IndexOf("SetJobButton(write,busy)"));
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    EXPECT_EQ(host.Count(on), 1);
+    EXPECT_LT(host.IndexOf(on), host.IndexOf("JobEnded"));
+    EXPECT_TRUE(host.enabled[kIdVerifyAfterWrite]);
 }
 
 // Anything but Yes leaves the disk as it was: no job, no control changed.

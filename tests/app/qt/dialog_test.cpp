@@ -39,6 +39,7 @@
 #include <QCryptographicHash>
 #include <QProgressBar>
 #include <QSet>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +110,8 @@ public:
 private slots:
     void init()
     {
+        // Every case starts with the settings' defaults (verify on).
+        QSettings("Mirvel", "Mirvel").remove("verifyAfterWrite");
         m_drive = std::make_unique<VirtualDrive>();
         m_watcher = std::make_unique<MessageBoxWatcher>();
         m_closedWith.reset();
@@ -295,6 +298,7 @@ private slots:
                 {Item(kIdStart), "Start"},
                 {Item(kIdWrite), "Write"},
                 {Item(kIdOk), "Done"},
+                {Item(kIdVerifyAfterWrite), "Verify after writing"},
                 {Item(kIdHomepage), "Homepage"},
             };
             for (const auto& [widget, want] : expected)
@@ -355,12 +359,13 @@ private slots:
     {
         RunProgram([&](CDiskImageDlg&) {
             QList<int> visited;
-            for (int i = 0; i < 9; ++i) {
+            for (int i = 0; i < 10; ++i) {
                 visited << QApplication::focusWidget()->objectName().toInt();
                 Key(Qt::Key_Tab);
             }
-            const QList<int> expected = {kIdBrowseSave, kIdSavePath, kIdBrowseOpen,   kIdOpenPath,
-                                         kIdOk,         kIdStart,    kIdWrite,        kIdDriveChooser,
+            const QList<int> expected = {kIdBrowseSave, kIdSavePath,     kIdBrowseOpen,
+                                         kIdOpenPath,   kIdVerifyAfterWrite, kIdOk,
+                                         kIdStart,      kIdWrite,        kIdDriveChooser,
                                          kIdHomepage};
             QCOMPARE(visited, expected);
             QCOMPARE(QApplication::focusWidget(), Item(kIdBrowseSave));
@@ -1025,8 +1030,9 @@ private slots:
         const std::string image = m_drive->PathFor("other.img");
         WriteWholeFile(image, std::vector<std::uint8_t>(kBytesPerDisk, 0xC3));
         const std::vector<std::uint8_t> disk = ReadWholeFile(m_drive->drivePath());
-        const QList<int> tabStops = {kIdBrowseSave, kIdSavePath, kIdBrowseOpen, kIdOpenPath, kIdOk,
-                                     kIdStart,      kIdWrite,    kIdDriveChooser, kIdHomepage};
+        const QList<int> tabStops = {kIdBrowseSave, kIdSavePath, kIdBrowseOpen, kIdOpenPath,
+                                     kIdVerifyAfterWrite, kIdOk, kIdStart, kIdWrite,
+                                     kIdDriveChooser, kIdHomepage};
         // Enter or Space on Homepage opens its page: here only counted.
         int pagesOpened = 0;
         const CImageButton::UrlOpener previousOpener = CImageButton::SetUrlOpener([&](const QUrl&) {
@@ -1148,6 +1154,102 @@ private slots:
             QVERIFY(!dialog.IsJobAlive());
         });
         QCOMPARE(ReadWholeFile(m_drive->drivePath()), std::vector<std::uint8_t>(kBytesPerDisk, 0));
+    }
+
+    // The Write group's verify box, checked by default: checked, a drive
+    // that drops a sector's write (support/lying_drive.cpp, preloaded by the
+    // ctest entry dialog_test_lying_drive) is caught and the sector named;
+    // cleared with a click, the write is trusted and completes.
+    void verifyBoxDecidesWhetherALyingDriveIsCaught_data()
+    {
+        QTest::addColumn<bool>("verify");
+        QTest::newRow("checked") << true;
+        QTest::newRow("clearedByAClick") << false;
+    }
+
+    void verifyBoxDecidesWhetherALyingDriveIsCaught()
+    {
+        QFETCH(bool, verify);
+        if (!qgetenv("LD_PRELOAD").contains("lying_drive"))
+            QSKIP("needs the lying drive preloaded (ctest dialog_test_lying_drive)");
+        const std::string image = m_drive->PathFor("lied.img");
+        const std::vector<std::uint8_t> bytes(kBytesPerDisk, 0xC3);
+        WriteWholeFile(image, bytes);
+        const std::vector<std::uint8_t> before = ReadWholeFile(m_drive->drivePath());
+        constexpr int kDroppedSector = 100;  // cylinder 2, head 1, sector 11
+        qputenv("MIRVEL_LYING_DRIVE", m_drive->drivePath().c_str());
+        qputenv("MIRVEL_LYING_DRIVE_SECTOR", QByteArray::number(kDroppedSector));
+        m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
+        RunProgram([&](CDiskImageDlg& dialog) {
+            auto* box = qobject_cast<QCheckBox*>(Item(kIdVerifyAfterWrite));
+            QVERIFY(box->isVisible());
+            QVERIFY(box->isChecked());
+            if (!verify)
+                Press(box);
+            QCOMPARE(box->isChecked(), verify);
+            dialog.SetFileDialogRunner(
+                [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 0); });
+            Press(Item(kIdBrowseOpen));
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdWrite));
+            QTRY_VERIFY(!box->isEnabled());
+            QVERIFY(finished.wait(30000));
+            QTRY_VERIFY(box->isEnabled());
+            QCOMPARE(m_watcher->messages.size(), 2);
+            QCOMPARE(m_watcher->messages[0], Confirmation(image));
+            const QString ending = m_watcher->messages[1];
+            if (verify) {
+                QVERIFY2(ending.startsWith("Verify Failed|The disk does not hold the image: 1 of 2880 "
+                                           "sectors differs from it"),
+                         qPrintable(ending));
+                QVERIFY2(ending.contains("100"), qPrintable(ending));
+                QVERIFY2(!ending.contains("Image Writting Completed"), qPrintable(ending));
+            } else {
+                // Nothing was read back, so no hash of the disk is given.
+                QCOMPARE(ending, QString("Done!|Image Writting Completed"));
+            }
+            ExpectIdle(dialog, JobKind::Write);
+        });
+        qunsetenv("MIRVEL_LYING_DRIVE");
+        qunsetenv("MIRVEL_LYING_DRIVE_SECTOR");
+        // The drive really dropped the sector: it holds what it held before.
+        const std::vector<std::uint8_t> disk = ReadWholeFile(m_drive->drivePath());
+        const auto sector = [](const std::vector<std::uint8_t>& all, int n) {
+            return std::vector<std::uint8_t>(all.begin() + n * 512, all.begin() + (n + 1) * 512);
+        };
+        QVERIFY(sector(disk, kDroppedSector) == sector(before, kDroppedSector));
+        QVERIFY(sector(disk, kDroppedSector + 1) == sector(bytes, kDroppedSector + 1));
+    }
+
+    // The verify choice is kept for the next start: cleared with its
+    // mnemonic, it stays cleared after a restart, and the next write trusts
+    // the drive; checked again with Space, it is checked after a restart.
+    void verifyChoiceSurvivesARestart()
+    {
+        RunProgram([&](CDiskImageDlg& dialog) {
+            auto* box = qobject_cast<QCheckBox*>(Item(kIdVerifyAfterWrite));
+            QVERIFY(box->isChecked());
+            QCOMPARE(dialog.m_bVerify, 1);
+            Key(Qt::Key_E, Qt::AltModifier);
+            QTRY_VERIFY(!box->isChecked());
+            QCOMPARE(QApplication::focusWidget(), box);
+            QCOMPARE(dialog.m_bVerify, 0);
+            QCOMPARE(m_watcher->messages, QStringList());
+        });
+        RunProgram([&](CDiskImageDlg& dialog) {
+            auto* box = qobject_cast<QCheckBox*>(Item(kIdVerifyAfterWrite));
+            QVERIFY(!box->isChecked());
+            QCOMPARE(dialog.m_bVerify, 0);
+            while (QApplication::focusWidget() != box)
+                Key(Qt::Key_Tab);
+            Key(Qt::Key_Space);
+            QTRY_VERIFY(box->isChecked());
+            QCOMPARE(dialog.m_bVerify, 1);
+        });
+        RunProgram([&](CDiskImageDlg& dialog) {
+            QVERIFY(qobject_cast<QCheckBox*>(Item(kIdVerifyAfterWrite))->isChecked());
+            QCOMPARE(dialog.m_bVerify, 1);
+        });
     }
 
     // The image buttons draw a dotted focus rectangle inside their edge when
