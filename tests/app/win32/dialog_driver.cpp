@@ -25,6 +25,10 @@
 //   chooser PROGRAM IMAGE OTHER       the drive chooser with drives A: and B:
 //                                     (B: read into IMAGE, then "Other..."
 //                                     with the file OTHER), remembered
+//   sweep PROGRAM IMAGE               Enter, Space and every mnemonic from
+//                                     every focus, IMAGE chosen for Write
+//   verify PROGRAM IMAGE              the verify box: cleared, remembered,
+//                                     checked; IMAGE written each way
 //
 // In the stall scenarios the drive delivers SECTORS sectors and then waits
 // until the driver creates the file GO.  PROGRAM and IMAGE are relative to
@@ -40,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,7 +227,7 @@ private:
 
 constexpr int kNoId = 0xFFFF;  // -1 as a control number
 enum : int { kBrowseSave = 1000, kSavePath, kCompressed, kBrowseOpen, kOpenPath, kStatus,
-             kProgress = 1007, kStart, kWrite, kHomepage, kDriveChooser };
+             kProgress = 1007, kStart, kWrite, kHomepage, kDriveChooser, kVerify };
 
 struct ExpectedControl {
     int id;
@@ -247,6 +252,7 @@ const ExpectedControl kTemplate[] = {
     {kBrowseOpen, "Button", "&Browse", 246, 90, 50, 15, WS_TABSTOP, false},
     {kNoId, "Static", "Open Image File:", 54, 80, 78, 8, WS_GROUP, false},
     {kOpenPath, "Edit", "", 54, 91, 180, 12, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, false},
+    {kVerify, "Button", "V&erify after writing", 54, 110, 110, 10, BS_AUTOCHECKBOX | WS_TABSTOP, false},
     {IDOK, "Button", "&Done", 188, 136, 50, 15, BS_DEFPUSHBUTTON | WS_TABSTOP, false},
     {kNoId, "Static", "Progress", 14, 137, 163, 12, WS_GROUP, false},  // hidden: names the bar
     {kProgress, "msctls_progress32", nullptr, 14, 137, 163, 12, 0, false},  // its edge: below
@@ -444,7 +450,7 @@ public:
             Fail("%s the dialog is not idle: Start \"%s\", Write \"%s\"", when, Text(kStart).c_str(),
                  Text(kWrite).c_str());
         ExpectEnabled({kOpenPath, kSavePath, kBrowseOpen, kBrowseSave, kStart, kWrite, IDOK, kCompressed,
-                       kHomepage},
+                       kHomepage, kVerify, kDriveChooser},
                       true);
         if (ProgressPosition() != 0)
             Fail("%s the progress bar stands at %d", when, ProgressPosition());
@@ -822,13 +828,14 @@ int AnsweredNo(const std::string& program, const std::string& image)
     // Alt+R, the "&Read" group's key that "W&rite" carries too, only moves
     // the focus between the Read group's Browse and Write, from wherever the
     // keyboard is.
-    for (int stop : std::initializer_list<int>{kBrowseSave, kSavePath, kBrowseOpen, kOpenPath, IDOK,
-                                               kStart, kWrite, kHomepage}) {
+    for (int stop : std::initializer_list<int>{kBrowseSave, kSavePath, kBrowseOpen, kOpenPath, kVerify,
+                                               IDOK, kStart, kWrite, kDriveChooser, kHomepage}) {
         Ask(session.Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(session.Item(stop)), TRUE);
         session.ExpectFocus(stop, "before Alt+R");
         PostAltLetter(session.Item(stop), 'r');
         // The next control with the letter after the focus, round the end.
-        const int expected = stop == kWrite || stop == kHomepage ? kBrowseSave : kWrite;
+        const int expected =
+            stop == kWrite || stop == kDriveChooser || stop == kHomepage ? kBrowseSave : kWrite;
         session.ExpectFocus(expected, "after Alt+R");
         Sleep(500);
         if (HWND box = FindDialogWindow(session.Process().Id(), kQuestionCaption)) {
@@ -1186,6 +1193,28 @@ void ForgetRememberedDrive()
     }
 }
 
+// The verify box's setting, gone; and read: 1 when there is none.
+void ForgetVerifySetting()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Mirvel", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, "Verify");
+        RegCloseKey(key);
+    }
+}
+
+DWORD VerifySetting()
+{
+    DWORD value = 1;
+    DWORD size = sizeof value;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Mirvel", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return value;
+    RegQueryValueExA(key, "Verify", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return value;
+}
+
 std::string RememberedDrive()
 {
     char value[MAX_PATH] = {};
@@ -1288,6 +1317,182 @@ int HoldChooser(const std::string& program, const std::string& goFile)
     return 0;
 }
 
+// The places the keyboard can be in the idle dialog, in tab order (the
+// Compressed box is hidden).
+const int kTabStops[] = {kBrowseSave, kSavePath, kBrowseOpen, kOpenPath, kVerify,
+                         IDOK,        kStart,    kWrite,      kDriveChooser, kHomepage};
+
+// The letters of the captions' mnemonics, each once.
+std::string MnemonicLetters()
+{
+    std::string letters;
+    for (const ExpectedControl& control : kTemplate) {
+        const char* amp = control.text != nullptr ? std::strchr(control.text, '&') : nullptr;
+        if (amp == nullptr || amp[1] == '\0')
+            continue;
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(amp[1])));
+        if (letters.find(letter) == std::string::npos)
+            letters += letter;
+    }
+    return letters;
+}
+
+// Opens the dialog with image chosen for the Write group.
+std::unique_ptr<Session> OpenWithImage(const std::string& program, const std::string& image)
+{
+    auto session = std::make_unique<Session>();
+    if (!session->Open(program))
+        return nullptr;
+    session->Browse(kBrowseOpen, FullPath(image));
+    return session;
+}
+
+// What came of a key: the question before a write was asked (and answered
+// No), or the dialog closed.  Message boxes and file dialogs the key
+// opened are closed: the empty path's box with OK, a file dialog
+// cancelled.
+struct KeyOutcome {
+    bool asked = false;
+    bool closed = false;
+};
+
+KeyOutcome SettleAfterKey(Session& session)
+{
+    KeyOutcome outcome;
+    const DWORD pid = session.Process().Id();
+    const ULONGLONG until = GetTickCount64() + 800;
+    while (GetTickCount64() < until) {
+        if (!session.Process().Running()) {
+            outcome.closed = true;
+            return outcome;
+        }
+        if (HWND box = FindDialogWindow(pid, kQuestionCaption)) {
+            outcome.asked = true;
+            session.Dismiss(box, IDNO);
+        } else if (HWND error = FindDialogWindow(pid, "Error")) {
+            session.Dismiss(error);
+        } else if (FindDialogWindow(pid, "Save As") != nullptr) {
+            session.AnswerFileDialog("", -1, true);
+        }
+        Sleep(50);
+    }
+    if (session.Process().Running() && session.Text(kWrite) != "W&rite")
+        Fail("a write started without the question");
+    return outcome;
+}
+
+// Enter, Space and every mnemonic with Alt, from every place the keyboard
+// can be in the idle dialog with an image chosen for the Write group: no
+// key writes without the question, the question comes exactly where the
+// key presses Write, and it is answered No.  A key that closes the dialog
+// (Enter on a field or on "&Done", Alt+D) is followed by a fresh start;
+// one that opened the Write group's file dialog, which was cancelled, by
+// choosing the image again.  Enter and Space on Homepage open its page in
+// a browser and are left out.  The script checks the disk afterwards.
+int Sweep(const std::string& program, const std::string& image)
+{
+    struct SweepKey {
+        std::string name;
+        UINT key;
+        bool alt;
+    };
+    std::vector<SweepKey> keys = {{"Enter", VK_RETURN, false}, {"Space", VK_SPACE, false}};
+    for (char letter : MnemonicLetters())
+        keys.push_back({std::string("Alt+") + letter, static_cast<UINT>(letter), true});
+    std::unique_ptr<Session> session = OpenWithImage(program, image);
+    if (!session)
+        return 1;
+    for (int stop : kTabStops) {
+        for (const SweepKey& key : keys) {
+            if (stop == kHomepage && !key.alt)
+                continue;
+            if (!session->Process().Running() || session->Text(kOpenPath) != FullPath(image)) {
+                if (session->Process().Running())
+                    session->Browse(kBrowseOpen, FullPath(image));
+                else if (!(session = OpenWithImage(program, image)))
+                    return 1;
+            }
+            HWND focus = session->Item(stop);
+            Ask(session->Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), TRUE);
+            session->ExpectFocus(stop, ("before " + key.name).c_str());
+            if (key.alt)
+                PostAltLetter(focus, static_cast<char>(key.key));
+            else
+                PostKey(focus, key.key);
+            const KeyOutcome outcome = SettleAfterKey(*session);
+            const bool pressesWrite = stop == kWrite && !key.alt;
+            if (outcome.asked != pressesWrite)
+                Fail("%s on control %d %s", key.name.c_str(), stop,
+                     outcome.asked ? "asked to write" : "did not ask before writing");
+            if (outcome.closed && session->Process().WaitForExit() != 0)
+                Fail("%s on control %d ended the program abnormally", key.name.c_str(), stop);
+        }
+    }
+    if (session->Process().Running())
+        session->CloseWithDone();
+    ForgetVerifySetting();
+    return 0;
+}
+
+// The Write group's verify box, checked at the start: cleared with Alt+E,
+// the next write trusts the drive (its completion gives no hash, as nothing
+// was read back) and the choice is in the registry for the next start;
+// checked again with Space, a write reads the disk back and gives its hash.
+int Verify(const std::string& program, const std::string& image)
+{
+    ForgetVerifySetting();
+    struct Round {
+        LRESULT atStart;
+        UINT key;  // 'E' with Alt, or Space
+        LRESULT after;
+        DWORD remembered;
+    };
+    const Round rounds[] = {{BST_CHECKED, 'E', BST_UNCHECKED, 0}, {BST_UNCHECKED, VK_SPACE, BST_CHECKED, 1}};
+    for (const Round& round : rounds) {
+        std::unique_ptr<Session> session = OpenWithImage(program, image);
+        if (!session)
+            return 1;
+        HWND box = session->Item(kVerify);
+        if (Ask(box, BM_GETCHECK) != round.atStart)
+            Fail("the verify box is %s at the start", round.atStart == BST_CHECKED ? "clear" : "checked");
+        if (round.key == 'E') {
+            PostAltLetter(session->FocusedWindow(), 'e');
+        } else {
+            Ask(session->Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
+            session->ExpectFocus(kVerify, "before Space");
+            PostKey(box, VK_SPACE);
+        }
+        if (!WaitUntil([&] { return Ask(box, BM_GETCHECK) == round.after; }, 10000))
+            Fail("the key left the verify box as it was");
+        if (!WaitUntil([&] { return VerifySetting() == round.remembered; }, 10000))
+            Fail("the registry keeps Verify = %lu, wanted %lu", VerifySetting(), round.remembered);
+        session->Press(kWrite);
+        HWND question = session->WaitForBox(kQuestionCaption);
+        if (question == nullptr)
+            return 1;
+        session->Dismiss(question, IDYES);
+        HWND done = session->WaitForBox("Done!");
+        if (done == nullptr)
+            return 1;
+        const std::string text = Session::BoxText(done);
+        const bool verified = round.after == BST_CHECKED;
+        if (verified ? !IsCompletion(text, "Image Writting Completed") : text != "Image Writting Completed")
+            Fail("after a write %s verify the Done! box says \"%s\"", verified ? "with" : "without",
+                 text.c_str());
+        session->Dismiss(done);
+        session->ExpectIdle("after a write");
+        session->CloseWithDone();
+    }
+    std::unique_ptr<Session> session = OpenWithImage(program, image);
+    if (!session)
+        return 1;
+    if (Ask(session->Item(kVerify), BM_GETCHECK) != BST_CHECKED)
+        Fail("the verify box is clear after a restart");
+    session->CloseWithDone();
+    ForgetVerifySetting();
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: mirvel-dialog-driver SCENARIO PROGRAM [ARGUMENTS]\n");
@@ -1332,6 +1537,10 @@ int main(int argc, char** argv)
         status = HoldChooser(program, argv[3]);
     else if (scenario == "chooser" && argc == 5)
         status = Chooser(program, argv[3], argv[4]);
+    else if (scenario == "sweep" && argc == 4)
+        status = Sweep(program, argv[3]);
+    else if (scenario == "verify" && argc == 4)
+        status = Verify(program, argv[3]);
     else if ((scenario == "sfx-yes" || scenario == "sfx-no") && argc == 3)
         status = SelfExtractor(program, scenario == "sfx-yes");
     else

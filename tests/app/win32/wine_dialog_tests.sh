@@ -139,6 +139,21 @@ drive untouched-drive
 dialog no Mirvel-answered.exe zeros.img
 same drive untouched-drive
 
+# Enter, Space and every mnemonic from every place of the keyboard: only
+# Write's own Enter and Space ask, each question is answered No, and the
+# disk stays byte for byte as it was.
+drive untouched-drive
+dialog sweep Mirvel-answered.exe zeros.img
+same drive untouched-drive
+
+# The verify box: a write without the read back and one with it, the
+# choice kept for the next start.
+blank written
+drive written
+dialog verify Mirvel-answered.exe a.img
+same drive written
+hash_shown drive
+
 # The keyboard's place shows on the image buttons.
 dialog focus Mirvel.exe
 
