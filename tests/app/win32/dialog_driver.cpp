@@ -445,8 +445,11 @@ public:
 
     void ExpectIdle(const char* when)
     {
+        // The verify box and the drive list come back once the worker has
+        // ended, which may be after the last box is closed.
         if (!WaitUntil([this] { return Text(kStart) == "&Start" && Text(kWrite) == "W&rite" &&
-                                       IsWindowEnabled(Item(IDOK)); }))
+                                       IsWindowEnabled(Item(IDOK)) && IsWindowEnabled(Item(kVerify)) &&
+                                       IsWindowEnabled(Item(kDriveChooser)); }))
             Fail("%s the dialog is not idle: Start \"%s\", Write \"%s\"", when, Text(kStart).c_str(),
                  Text(kWrite).c_str());
         ExpectEnabled({kOpenPath, kSavePath, kBrowseOpen, kBrowseSave, kStart, kWrite, IDOK, kCompressed,
@@ -1234,7 +1237,7 @@ void ReadInto(Session& session, const std::string& image)
     HWND box = session.WaitForBox("Done");
     if (box == nullptr)
         return;
-    if (!IsCompletion(Session::BoxText(box), "Image creation successful."))
+    if (!IsCompletion(Session::BoxText(box), kReadDone))
         Fail("the Done box says \"%s\"", Session::BoxText(box).c_str());
     session.Dismiss(box);
     session.ExpectIdle("after a read");
@@ -1435,9 +1438,9 @@ int Sweep(const std::string& program, const std::string& image)
 }
 
 // The Write group's verify box, checked at the start: cleared with Alt+E,
-// the next write trusts the drive (its completion gives no hash, as nothing
-// was read back) and the choice is in the registry for the next start;
-// checked again with Space, a write reads the disk back and gives its hash.
+// the next write trusts the drive (the status line never says it is
+// verifying) and the choice is in the registry for the next start; checked
+// again with Space, a write reads the disk back.
 int Verify(const std::string& program, const std::string& image)
 {
     ForgetVerifySetting();
@@ -1471,14 +1474,27 @@ int Verify(const std::string& program, const std::string& image)
         if (question == nullptr)
             return 1;
         session->Dismiss(question, IDYES);
-        HWND done = session->WaitForBox("Done!");
-        if (done == nullptr)
+        // The status line says so while the disk is read back.
+        bool sawVerifying = false;
+        HWND done = nullptr;
+        WaitUntil([&] {
+            for (int i = 0; i < 20 && done == nullptr; ++i) {
+                sawVerifying |= session->Text(kStatus).rfind("Verifying", 0) == 0;
+                done = FindDialogWindow(session->Process().Id(), "Done!");
+                Sleep(2);
+            }
+            return done != nullptr;
+        });
+        if (done == nullptr) {
+            Fail("no Done! box after the write");
             return 1;
-        const std::string text = Session::BoxText(done);
+        }
         const bool verified = round.after == BST_CHECKED;
-        if (verified ? !IsCompletion(text, "Image Writting Completed") : text != "Image Writting Completed")
-            Fail("after a write %s verify the Done! box says \"%s\"", verified ? "with" : "without",
-                 text.c_str());
+        if (sawVerifying != verified)
+            Fail("a write %s the verify box %s the disk back", verified ? "with" : "without",
+                 sawVerifying ? "read" : "did not read");
+        if (!IsCompletion(Session::BoxText(done), "Image Writting Completed"))
+            Fail("the Done! box says \"%s\"", Session::BoxText(done).c_str());
         session->Dismiss(done);
         session->ExpectIdle("after a write");
         session->CloseWithDone();
