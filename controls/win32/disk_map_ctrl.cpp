@@ -1,6 +1,7 @@
 #include "controls/win32/disk_map_ctrl.h"
 
 #include "controls/win32/gdi_text_renderer.h"
+#include "controls/win32/tooltip_relay.h"
 #include "controls/win32/win32_bridge.h"
 
 #include <commctrl.h>
@@ -104,14 +105,14 @@ LRESULT CDiskMapCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             RedrawChangedCells();
         return 0;
     case WM_MOUSEMOVE:
-        RelayToTip(message, wParam, lParam);
+        RelayToTooltip(m_tip, m_hWnd, message, wParam, lParam);
         OnMouseMove(lParam);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-        RelayToTip(message, wParam, lParam);
+        RelayToTooltip(m_tip, m_hWnd, message, wParam, lParam);
         return DefaultProc(message, wParam, lParam);
     case WM_MOUSELEAVE:
         m_trackingLeave = false;
@@ -216,17 +217,3 @@ void CDiskMapCtrl::CreateTip()
     SendMessageA(m_tip, TTM_ACTIVATE, FALSE, 0);
 }
 
-void CDiskMapCtrl::RelayToTip(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (m_tip == nullptr)
-        return;
-    MSG relayed{};
-    relayed.hwnd = m_hWnd;
-    relayed.message = message;
-    relayed.wParam = wParam;
-    relayed.lParam = lParam;
-    relayed.time = static_cast<DWORD>(GetMessageTime());
-    const DWORD where = GetMessagePos();
-    relayed.pt = {static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
-    SendMessageA(m_tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
-}

@@ -63,7 +63,6 @@ private:
     void OnMouseMove(LPARAM lParam);
     void Hover(int sector);
     void CreateTip();
-    void RelayToTip(UINT message, WPARAM wParam, LPARAM lParam);
 
     CDiskMap m_map;
     CDiskMapPainter m_painter;

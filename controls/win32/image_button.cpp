@@ -2,6 +2,7 @@
 
 #include "controls/canvas.h"
 #include "controls/win32/gdi_text_renderer.h"
+#include "controls/win32/tooltip_relay.h"
 #include "controls/win32/win32_bridge.h"
 
 #include <commctrl.h>
@@ -160,13 +161,13 @@ LRESULT CImageButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_MOUSEMOVE: {
-        RelayToTip(message, wParam, lParam);
+        RelayToTooltip(m_tip, m_hWnd, message, wParam, lParam);
         const LRESULT result = DefaultProc(message, wParam, lParam);
         OnMouseMoveMessage(wParam, lParam);
         return result;
     }
     case WM_LBUTTONDBLCLK:
-        RelayToTip(message, wParam, lParam);
+        RelayToTooltip(m_tip, m_hWnd, message, wParam, lParam);
         return DefaultProc(WM_LBUTTONDOWN, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -174,7 +175,7 @@ LRESULT CImageButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-        RelayToTip(message, wParam, lParam);
+        RelayToTooltip(m_tip, m_hWnd, message, wParam, lParam);
         return DefaultProc(message, wParam, lParam);
     case WM_MOUSELEAVE:
         EndHover();
@@ -252,20 +253,6 @@ void CImageButton::OnDisabled()
     EndHover();
 }
 
-void CImageButton::RelayToTip(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (m_tip == nullptr)
-        return;
-    MSG relayed{};
-    relayed.hwnd = m_hWnd;
-    relayed.message = message;
-    relayed.wParam = wParam;
-    relayed.lParam = lParam;
-    relayed.time = static_cast<DWORD>(GetMessageTime());
-    const DWORD where = GetMessagePos();
-    relayed.pt = {static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
-    SendMessageA(m_tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
-}
 
 bool CImageButton::SetLinkCursor()
 {

@@ -78,7 +78,6 @@ private:
     LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnMouseMoveMessage(WPARAM keys, LPARAM point);
     void OnDisabled();
-    void RelayToTip(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateTip();
     bool SetLinkCursor();
 
