@@ -208,11 +208,32 @@ int ReadPastTheCache(std::uint8_t* data, off_t offset)
     return done;
 }
 
-// The buffer is filled only when every sector was read.  A whole track that
-// fails is read again sector by sector by the layer above, and a single
-// sector that fails is tried once more past the cache.  After
-// ReadFromMedium every read goes past the cache.
-int PosixReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+// Where a failed read of `length` bytes at `offset` that moved `done` of
+// them failed.  The kernel reads a block device, and a file, through its
+// cache a page at a time and fails a whole page that holds one bad sector,
+// so a read that meets a bad sector ends with the bytes before that page:
+// the failure lies in the page that follows them.  A read past the cache
+// fails as a whole, and one that met the end of the drive (errno 0) met no
+// bad sector at all: neither tells where.
+ReadShortfall ShortfallOfRead(off_t offset, int length, int done, bool pastTheCache)
+{
+    const int arrived = done / kBytesPerSector;
+    if (errno == 0 || pastTheCache)
+        return ReadShortfall{arrived, 0};
+    const long page = sysconf(_SC_PAGESIZE);
+    const off_t failedAt = offset + off_t{arrived} * kBytesPerSector;
+    const off_t pageEnd = (failedAt / page + 1) * page;
+    const int inPage = static_cast<int>((pageEnd - failedAt) / kBytesPerSector);
+    const int rest = length / kBytesPerSector - arrived;
+    return ReadShortfall{arrived, inPage < rest ? inPage : rest};
+}
+
+// A whole track that fails is read again sector by sector by the layer
+// above, and a single sector that fails is tried once more past the cache.
+// After ReadFromMedium every read goes past the cache.  On failure the
+// sectors that did arrive are in the buffer.
+int PosixReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
+                     ReadShortfall* shortfall)
 {
     if (!EnsureOpenForReading())
         return 1;
@@ -229,6 +250,11 @@ int PosixReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, i
     if (done < length && errno == EIO && count == 1 && g_directFd < 0)
         done = ReadPastTheCache(data, offset);
     if (done < length) {
+        const int error = errno;
+        const ReadShortfall got = ShortfallOfRead(offset, length, done, g_directFd >= 0);
+        std::memcpy(buffer, data, static_cast<std::size_t>(got.arrived) * kBytesPerSector);
+        TellShortfall(shortfall, got.arrived, got.failing);
+        errno = error;
         RecordShortTransfer("read", done, cylinder, sector, head, count);
         return 1;
     }
@@ -488,7 +514,7 @@ int PosixReadFromMedium(std::uint8_t* buffer, int cylinder, int sector, int head
     if (!EnsureOpenForReading())
         return 1;
     if (!IsBlockDevice(g_fd))
-        return PosixReadSectors(buffer, cylinder, sector, head, 1);
+        return PosixReadSectors(buffer, cylinder, sector, head, 1, nullptr);
     DropCachedBlocks();
     std::uint8_t data[kBytesPerSector];
     const int done = ReadPastTheCache(data, ByteOffset(cylinder, head, sector));

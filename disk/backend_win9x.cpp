@@ -50,8 +50,12 @@ int TransferSectors(DWORD function, const void* buffer, int cylinder, int sector
     return (registers.reg_Flags & kCarryFlag) != 0 ? 1 : 0;
 }
 
-int Win9xReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+// The BIOS's count of sectors moved (AL) is not reliable after an error on
+// every machine, so a failed read tells nothing of how far it got.
+int Win9xReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
+                     ReadShortfall* shortfall)
 {
+    TellShortfall(shortfall, 0, 0);
     return TransferSectors(0x02, buffer, cylinder, sector, head, count);  // AH 02h: read
 }
 
@@ -81,7 +85,7 @@ void Win9xRelease() {}
 int Win9xMeasure(DiskGeometry& geometry, std::string& refusal)
 {
     std::uint8_t sector[DiskGeometry::kBytesPerSector];
-    if (Win9xReadSectors(sector, 0, 1, 0, 1) != 0)
+    if (Win9xReadSectors(sector, 0, 1, 0, 1, nullptr) != 0)
         return 1;
     const std::optional<DiskGeometry> claimed = GeometryInBootSector(sector);
     if (!claimed) {

@@ -113,8 +113,11 @@ struct AlignedTrack {
 };
 
 // Consecutive sectors of one track are one ReadFile or WriteFile at the
-// first one's offset: 9,216 bytes for a whole track of a 1.44 MB disk.
-int ReadVolumeAt(std::uint8_t* buffer, DWORD offset, DWORD asked)
+// first one's offset: 9,216 bytes for a whole track of a 1.44 MB disk.  A
+// read that fails keeps the whole sectors the system says it moved; the
+// system does not say where the failure lies (a failed ReadFile of a
+// volume usually reports nothing moved at all).
+int ReadVolumeAt(std::uint8_t* buffer, DWORD offset, DWORD asked, ReadShortfall* shortfall)
 {
     if (!EnsureVolumeOpenForReading())
         return 1;
@@ -123,15 +126,21 @@ int ReadVolumeAt(std::uint8_t* buffer, DWORD offset, DWORD asked)
     static AlignedTrack track;
     const BOOL ok = ReadFile(g_hDrive, track.bytes, asked, &moved, nullptr);
     const int result = ResultOfTransfer(ok, moved, asked);
-    if (result == 0)
+    if (result == 0) {
         std::memcpy(buffer, track.bytes, asked);
-    return result;
+        return 0;
+    }
+    const DWORD arrived = (moved < asked ? moved : 0) / kBytesPerSector;
+    std::memcpy(buffer, track.bytes, arrived * kBytesPerSector);
+    TellShortfall(shortfall, static_cast<int>(arrived), 0);
+    return 1;
 }
 
-int NtReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+int NtReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
+                  ReadShortfall* shortfall)
 {
     return ReadVolumeAt(buffer, SectorOffset(cylinder, sector, head),
-                        static_cast<DWORD>(count) * kBytesPerSector);
+                        static_cast<DWORD>(count) * kBytesPerSector, shortfall);
 }
 
 int NtWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
@@ -182,7 +191,7 @@ std::string NoFormatOfSize(long long bytes)
 std::optional<DiskGeometry> BootSectorOfVolume()
 {
     std::uint8_t sector[kBytesPerSector];
-    if (ReadVolumeAt(sector, 0, kBytesPerSector) != 0)
+    if (ReadVolumeAt(sector, 0, kBytesPerSector, nullptr) != 0)
         return std::nullopt;
     return GeometryInBootSector(sector);
 }
@@ -205,7 +214,7 @@ int GeometryOfDriveReport(const DISK_GEOMETRY& reported, DiskGeometry& geometry)
         return 0;
     std::uint8_t last[kBytesPerSector];
     if (ReadVolumeAt(last, static_cast<DWORD>(claimed->TotalBytes()) - kBytesPerSector,
-                     kBytesPerSector) == 0)
+                     kBytesPerSector, nullptr) == 0)
         geometry = *claimed;
     return 0;
 }

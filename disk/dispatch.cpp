@@ -43,16 +43,18 @@ int ReadSector(std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t secto
     return g_trackBuffer.Read(Backend(), buffer, cylinder, sector, head);
 }
 
-int ReadSectorRun(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+int ReadSectorRun(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
+                  ReadShortfall& shortfall)
 {
-    return Backend().readSectors(buffer, cylinder, sector, head, count);
+    shortfall = ReadShortfall{};
+    return Backend().readSectors(buffer, cylinder, sector, head, count, &shortfall);
 }
 
 int ReadSectorFromMedium(std::uint8_t* buffer, int cylinder, int sector, int head)
 {
     const SectorBackend& backend = Backend();
     if (backend.readFromMedium == nullptr)
-        return backend.readSectors(buffer, cylinder, sector, head, 1);
+        return backend.readSectors(buffer, cylinder, sector, head, 1, nullptr);
     return backend.readFromMedium(buffer, cylinder, sector, head);
 }
 

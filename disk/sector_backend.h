@@ -8,14 +8,36 @@
 #include <cstdint>
 #include <string>
 
+// How far a read that failed got, as the drive or the system told it:
+// sectors 0 .. arrived - 1 of the run are in the buffer, and the failure
+// lies within the `failing` sectors after them.  failing is 1 where the
+// drive named the very sector (a floppy controller's result says where it
+// stopped), more where the system reads in larger units and fails a whole
+// unit (a cache page), and 0 where nobody told: then the failure lies
+// anywhere in the rest of the run.  Both 0 say nothing, and every backend
+// may always answer that.
+struct ReadShortfall {
+    int arrived = 0;
+    int failing = 0;
+};
+
+// Tells a failed read's shortfall to a caller that asked for it.
+inline void TellShortfall(ReadShortfall* shortfall, int arrived, int failing)
+{
+    if (shortfall != nullptr)
+        *shortfall = ReadShortfall{arrived, failing};
+}
+
 struct SectorBackend {
     // Move `count` consecutive sectors of one track in one transfer,
     // starting at `sector` (1 to the geometry's sectors a track, which the
     // run does not pass), between the drive and buffer[0 .. count * 512 -
     // 1], at the place DiskGeometryInUse() gives the address.  Return 0 on success and 1 on
-    // failure, with the error left for ShowLastError; after a failure it is
-    // unknown which of the sectors moved.
-    int (*readSectors)(std::uint8_t* buffer, int cylinder, int sector, int head, int count);
+    // failure, with the error left for ShowLastError.  On a failed read,
+    // `shortfall` (which may be null) is set to what is known of how far it
+    // got; the buffer beyond the sectors that arrived is unknown.
+    int (*readSectors)(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
+                       ReadShortfall* shortfall);
     int (*writeSectors)(const std::uint8_t* buffer, int cylinder, int sector, int head,
                         int count);
     int (*flush)();

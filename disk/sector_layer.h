@@ -12,6 +12,7 @@
 #pragma once
 
 #include "disk/disk_format.h"
+#include "disk/sector_backend.h"
 
 #include <cstdint>
 #include <string>
@@ -29,9 +30,12 @@ int ReadSector(std::uint8_t* buffer, std::uint16_t cylinder, std::uint16_t secto
 // Reads `count` consecutive sectors of one track (sector + count - 1 within
 // the track) in one transfer, straight from the drive: nothing read ahead
 // is used or kept.  Returns 0 on success and 1 on failure, with the error
-// left for ShowLastError; after a failure the buffer's content is unknown.
-// For a rescue, which must know whether a whole run of sectors reads.
-int ReadSectorRun(std::uint8_t* buffer, int cylinder, int sector, int head, int count);
+// left for ShowLastError; after a failure `shortfall` says which sectors at
+// the start of the run are in the buffer and where the failure lies, as far
+// as the drive told (disk/sector_backend.h), and the rest of the buffer is
+// unknown.  For a rescue, which keeps every sector that did arrive.
+int ReadSectorRun(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
+                  ReadShortfall& shortfall);
 
 // Reads one sector from the medium itself, past the system's caches (on a
 // Linux block device: the floppy driver's buffers dropped, then O_DIRECT),

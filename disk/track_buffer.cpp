@@ -19,17 +19,17 @@ int TrackBuffer::Read(const SectorBackend& backend, std::uint8_t* buffer, int cy
                       int sector, int head)
 {
     if (!m_enabled || !WithinGeometry(cylinder, sector, head))
-        return backend.readSectors(buffer, cylinder, sector, head, 1);
+        return backend.readSectors(buffer, cylinder, sector, head, 1, nullptr);
     // The medium is the truth for a read: what was handed over goes first.
     if (WritePending(backend) != 0)
         return 1;
     const int track = TrackNumber(cylinder, head);
     if (track == m_singleSectorTrack)
-        return backend.readSectors(buffer, cylinder, sector, head, 1);
+        return backend.readSectors(buffer, cylinder, sector, head, 1, nullptr);
     const bool buffered = track == m_readTrack && (m_unserved & Bit(sector)) != 0;
     if (!buffered && ReadAhead(backend, cylinder, head) != 0) {
         m_singleSectorTrack = track;
-        return backend.readSectors(buffer, cylinder, sector, head, 1);
+        return backend.readSectors(buffer, cylinder, sector, head, 1, nullptr);
     }
     std::memcpy(buffer, Slot(sector - 1), kBytesPerSector);
     m_unserved &= ~Bit(sector);
@@ -39,7 +39,7 @@ int TrackBuffer::Read(const SectorBackend& backend, std::uint8_t* buffer, int cy
 int TrackBuffer::ReadAhead(const SectorBackend& backend, int cylinder, int head)
 {
     Drop();
-    if (backend.readSectors(m_data.data(), cylinder, 1, head, SectorsPerTrack()) != 0)
+    if (backend.readSectors(m_data.data(), cylinder, 1, head, SectorsPerTrack(), nullptr) != 0)
         return 1;
     m_readTrack = TrackNumber(cylinder, head);
     m_unserved = WholeTrack();

@@ -76,23 +76,44 @@ bool RescuePasses::Copying()
             int count = 1;
             while (start + count < first + spt && m_map.State(start + count) == SectorState::NonTried)
                 ++count;
-            m_map.SetPosition(RescuePhase::Copying, 1, start);
-            const CHSAddress at = m_geometry.ToCHS(start);
-            m_copyingTried = true;
-            const bool read = ReadSectorRun(data.data(), at.cylinder, at.sector, at.head, count) == 0;
-            for (int i = 0; i < count; ++i) {
-                if (read)
-                    m_put(start + i, data.data() + i * DiskGeometry::kBytesPerSector);
-                m_map.SetState(start + i, read ? SectorState::Finished : SectorState::NonTrimmed);
-            }
-            m_copyingRead += read ? count : 0;
+            start += CopyRun(start, count, data.data());
             changed = true;
-            start += count;
         }
         if (changed && !Save())
             return false;
     }
     return true;
+}
+
+// A transfer that fails keeps the sectors that arrived before the failure.
+// Where the drive told where the failure lies, only those sectors are left:
+// a sector the drive named is bad, as ddrescue's trimming marks the sector
+// at a failed edge, and a larger unit the system failed as a whole is left
+// for scraping; the rest of the run stays untried, so the copying goes on
+// after them.  Where the drive did not tell, the whole rest of the run is
+// left for scraping.
+int RescuePasses::CopyRun(int start, int count, std::uint8_t* data)
+{
+    constexpr int kSectorBytes = DiskGeometry::kBytesPerSector;
+    m_map.SetPosition(RescuePhase::Copying, 1, start);
+    const CHSAddress at = m_geometry.ToCHS(start);
+    m_copyingTried = true;
+    ReadShortfall shortfall;
+    const bool read = ReadSectorRun(data, at.cylinder, at.sector, at.head, count, shortfall) == 0;
+    const int arrived = read ? count : std::clamp(shortfall.arrived, 0, count - 1);
+    for (int i = 0; i < arrived; ++i) {
+        m_put(start + i, data + i * kSectorBytes);
+        m_map.SetState(start + i, SectorState::Finished);
+    }
+    m_copyingRead += arrived;
+    if (read)
+        return count;
+    const int rest = count - arrived;
+    const int failing = shortfall.failing > 0 ? std::min(shortfall.failing, rest) : rest;
+    const SectorState left = shortfall.failing == 1 ? SectorState::Bad : SectorState::NonTrimmed;
+    for (int i = arrived; i < arrived + failing; ++i)
+        m_map.SetState(start + i, left);
+    return arrived + failing;
 }
 
 // A track's sectors alternate: sectors 1, 3, 5 ... and then 2, 4, 6 ...
@@ -136,6 +157,9 @@ bool RescuePasses::Retrying(int pass)
     if (pass % 2 == 1)
         std::reverse(bad.begin(), bad.end());
     const int spt = m_geometry.SectorsPerTrack();
+    // The pass begins before the head moves away for its first track.
+    if (!bad.empty())
+        m_map.SetPosition(RescuePhase::Retrying, pass, bad.front());
     int previousTrack = -1;
     for (std::size_t i = 0; i < bad.size(); ++i) {
         const int n = bad[i];

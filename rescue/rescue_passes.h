@@ -2,8 +2,11 @@
 // good part of a failing disk safe before the bad part is stressed again:
 //
 //  1. copying: the disk a track at a time (each run of untried sectors of
-//     a track in one transfer); a track that fails is marked non-trimmed
-//     and left for later;
+//     a track in one transfer); the sectors a failed transfer did move are
+//     kept, and where the drive tells where it failed, the copying goes on
+//     after that place in the same track, the sector it named marked bad;
+//     what failed and was not named is marked non-trimmed and left for
+//     later;
 //  2. scraping: the sectors of the failed tracks one by one, from the
 //     medium itself, the odd sectors of a track and then the even ones;
 //     each becomes finished or bad;
@@ -51,6 +54,10 @@ public:
 
 private:
     bool Copying();
+    // Reads sectors start .. start + count - 1 of one track in one transfer
+    // and records what came of it; returns how many sectors from `start`
+    // it settled, the rest of the run staying untried.
+    int CopyRun(int start, int count, std::uint8_t* data);
     bool Scraping();
     std::vector<int> ScrapingOrder(int track) const;
     bool Retrying(int pass);

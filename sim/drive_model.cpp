@@ -126,9 +126,10 @@ DriveModel& Installed()
     return *g_installed;
 }
 
-int ModelReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+int ModelReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
+                     ReadShortfall* shortfall)
 {
-    return Installed().ReadSectors(buffer, cylinder, sector, head, count);
+    return Installed().ReadSectors(buffer, cylinder, sector, head, count, shortfall);
 }
 
 int ModelWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
@@ -265,14 +266,19 @@ int DriveModel::Transfer(int cylinder, int sector, int head, int count,
     return moved;
 }
 
-int DriveModel::ReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+int DriveModel::ReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
+                            ReadShortfall* shortfall)
 {
-    if (!CheckAddress(cylinder, sector, head, count))
+    if (!CheckAddress(cylinder, sector, head, count)) {
+        TellShortfall(shortfall, 0, 0);
         return 1;
+    }
     const int moved = Transfer(cylinder, sector, head, count, m_readFailures, "read");
     const int first = m_format->geometry.SectorNumber(cylinder, head, sector);
     const long offset = long{first} * kBytesPerSector;
     std::memcpy(buffer, m_disk.data() + offset, static_cast<std::size_t>(moved) * kBytesPerSector);
+    if (moved < count)
+        TellShortfall(shortfall, moved, 1);  // the controller's result names the sector
     if (onTransfer)
         onTransfer(first, count);
     return moved < count ? 1 : 0;

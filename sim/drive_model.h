@@ -59,7 +59,9 @@ public:
 
     // From now on a transfer that covers this sector number fails there:
     // the sectors before it move, it and those after it do not.  As with a
-    // real drive, only a single-sector transfer's error names the sector.
+    // real drive, only a single-sector transfer's error text names the
+    // sector; a read's shortfall names it always, as a floppy controller's
+    // result bytes name the sector where it stopped.
     void FailReadingAt(int sectorNumber);
     void FailWritingAt(int sectorNumber);
 
@@ -80,7 +82,8 @@ public:
                                const DiskFormat& format = StandardFormat());
 
     // The sector backend operations (see disk/sector_backend.h).
-    int ReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count);
+    int ReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
+                    ReadShortfall* shortfall = nullptr);
     int WriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count);
     void Reset();
     // The geometry of the disk in the drive, as a drive reports it.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -31,24 +32,39 @@ std::vector<std::uint8_t> Content()
 }
 
 // A drive holding Content() whose reads fail where they touch a failing
-// sector; every read is told to onTransfer (first sector, count).
+// sector; every read is told to onTransfer (first sector, count).  It
+// fails in units of `unit` sectors (aligned on the disk, as cache pages
+// are) and tells how far a failed read got: the units before the first
+// failing one arrive.  Unit 0 stands for a drive that moves and tells
+// nothing of a failed read.
 struct RecordingDrive {
     std::vector<std::uint8_t> disk = Content();
     std::set<int> failing;
+    int unit = 0;
     std::function<void(int, int)> onTransfer;
 
     void FailReadingAt(int n) { failing.insert(n); }
 };
 RecordingDrive* g_drive = nullptr;
 
-int DriveRead(std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+int DriveRead(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
+              ReadShortfall* shortfall)
 {
     const int first = cylinder * 36 + head * 18 + sector - 1;
-    bool fails = false;
-    for (int n = first; n < first + count; ++n)
-        fails = fails || g_drive->failing.count(n) != 0;
-    if (!fails)
-        std::memcpy(buffer, g_drive->disk.data() + first * 512, static_cast<std::size_t>(count) * 512);
+    const auto bad = g_drive->failing.lower_bound(first);
+    const bool fails = bad != g_drive->failing.end() && *bad < first + count;
+    int arrived = count;
+    if (fails && g_drive->unit > 0) {
+        const int unitStart = *bad / g_drive->unit * g_drive->unit;
+        arrived = std::max(0, unitStart - first);
+        const int failingSectors = std::min(unitStart + g_drive->unit - (first + arrived),
+                                            count - arrived);
+        TellShortfall(shortfall, arrived, failingSectors);
+    } else if (fails) {
+        arrived = 0;
+        TellShortfall(shortfall, 0, 0);
+    }
+    std::memcpy(buffer, g_drive->disk.data() + first * 512, static_cast<std::size_t>(arrived) * 512);
     if (g_drive->onTransfer)
         g_drive->onTransfer(first, count);
     return fails ? 1 : 0;
@@ -171,5 +187,97 @@ TEST_F(RescueOnRecordingDrive, aDriveThatGivesNothingIsGivenUpAfterTheTrackPass)
     EXPECT_EQ(Rescue(3), RescueEnd::NothingRead);
     EXPECT_EQ(transfers.size(), 160u);
     EXPECT_EQ(map.Count(SectorState::NonTrimmed), 2880);
+}
+// A drive that tells where a failed read stopped spares the good part of
+// a failing disk a second failure: the sectors before the failure are
+// kept, a sector the drive named is bad at once, a unit the system failed
+// as a whole is left for the sector-by-sector pass, and the copying goes
+// on after it in the same track.  No retries here: what a row checks is
+// the passes that read good sectors.
+TEST_F(RescueOnRecordingDrive, aFailedTrackReadKeepsWhatArrivedAndGoesOnAfterTheFailure)
+{
+    struct Row {
+        const char* name;
+        int unit;
+        std::vector<int> bad;
+        int track;                            // the damaged track
+        std::vector<Transfer> trackTransfers;  // every read touching it, in order
+        int readsOfEachBadSector;  // reads that failed at it
+    };
+    const std::vector<Row> rows = {
+        {"namedSectorIsBadAndTheTrackGoesOnAfterIt", 1, {40}, 2, {{36, 18}, {41, 13}}, 1},
+        {"namedSectorsInARowFailOnceEach", 1, {2000, 2001}, 111,
+         {{1998, 18}, {2001, 15}, {2002, 14}}, 1},
+        {"namedLastSectorEndsTheTrack", 1, {53}, 2, {{36, 18}}, 1},
+        {"namedFirstSector", 1, {36}, 2, {{36, 18}, {37, 17}}, 1},
+        {"failedUnitIsScrapedSectorBySector", 8, {40}, 2,
+         {{36, 18}, {48, 6}, {40, 1}, {42, 1}, {44, 1}, {46, 1}, {41, 1}, {43, 1}, {45, 1},
+          {47, 1}},
+         2},
+        {"driveThatTellsNothingScrapesTheWholeTrack", 0, {40}, 2,
+         {{36, 18}, {36, 1}, {38, 1}, {40, 1}, {42, 1}, {44, 1}, {46, 1}, {48, 1}, {50, 1},
+          {52, 1}, {37, 1}, {39, 1}, {41, 1}, {43, 1}, {45, 1}, {47, 1}, {49, 1}, {51, 1},
+          {53, 1}},
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        map = RescueMap(2880);
+        image.assign(image.size(), 0);
+        transfers.clear();
+        drive.failing.clear();
+        drive.unit = row.unit;
+        for (int n : row.bad)
+            drive.FailReadingAt(n);
+        ASSERT_EQ(Rescue(0), RescueEnd::Done);
+
+        std::vector<Transfer> onTrack;
+        std::vector<int> readsOfBad(row.bad.size(), 0);
+        for (const Transfer& t : transfers) {
+            if (t.first + t.count > row.track * 18 && t.first < (row.track + 1) * 18)
+                onTrack.push_back(t);
+            // A read fails at the first bad sector it meets.
+            for (std::size_t i = 0; i < row.bad.size(); ++i)
+                if (row.bad[i] >= t.first && row.bad[i] < t.first + t.count) {
+                    ++readsOfBad[i];
+                    break;
+                }
+        }
+        ASSERT_EQ(onTrack.size(), row.trackTransfers.size());
+        for (std::size_t i = 0; i < onTrack.size(); ++i) {
+            EXPECT_EQ(onTrack[i].first, row.trackTransfers[i].first) << "read " << i;
+            EXPECT_EQ(onTrack[i].count, row.trackTransfers[i].count) << "read " << i;
+        }
+        EXPECT_EQ(readsOfBad, std::vector<int>(row.bad.size(), row.readsOfEachBadSector));
+        EXPECT_EQ(map.SectorsIn(SectorState::Bad), row.bad);
+        EXPECT_EQ(map.Count(SectorState::Finished), 2880 - static_cast<int>(row.bad.size()));
+        std::vector<std::uint8_t> expected = Content();
+        for (int n : row.bad)
+            std::memset(expected.data() + n * 512, 0, 512);
+        EXPECT_EQ(image, expected);
+    }
+}
+
+// The map says what a stop would leave: right after a track read that
+// failed at a named sector, the sectors before it are finished, it is
+// bad, and those after it are still untried.
+TEST_F(RescueOnRecordingDrive, aStopRightAfterAFailedTrackReadLeavesTheRestUntried)
+{
+    drive.unit = 1;
+    drive.FailReadingAt(40);
+    drive.onTransfer = [this](int first, int count) {
+        transfers.push_back({first, count});
+        if (first == 36)
+            running = 0;
+    };
+    EXPECT_EQ(Rescue(3), RescueEnd::Cancelled);
+    for (int n = 36; n < 54; ++n) {
+        const SectorState expected = n < 40    ? SectorState::Finished
+                                     : n == 40 ? SectorState::Bad
+                                               : SectorState::NonTried;
+        EXPECT_EQ(map.State(n), expected) << "sector " << n;
+    }
+    const std::vector<std::uint8_t> disk = Content();
+    EXPECT_TRUE(std::equal(image.begin() + 36 * 512, image.begin() + 40 * 512, disk.begin() + 36 * 512));
 }
 }  // namespace

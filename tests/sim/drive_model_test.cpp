@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -100,6 +101,38 @@ TEST(DriveModel, FailedReadLeavesASingleSectorBufferAlone)
     EXPECT_EQ(LastDiskErrorText(),
               "The modelled disk has a bad sector 0 (cylinder 0, head 0, sector 1): it cannot be "
               "read.");
+}
+
+// A read that stops at a bad sector hands over the sectors before it and,
+// as a controller's result bytes do, names the sector it stopped at.
+TEST(DriveModel, FailedReadTellsHowFarItGot)
+{
+    struct Row {
+        const char* name;
+        int firstSector;  // of the run, in track 1 (cylinder 0, head 1)
+        int count;
+        int arrived;
+    };
+    const Row rows[] = {
+        {"badSectorInTheMiddle", 1, 18, 4},
+        {"badSectorFirst", 5, 14, 0},
+        {"badSectorLast", 2, 4, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DriveModel model(DriveMechanics::BuiltIn(), Numbered());
+        model.FailReadingAt(18 + 4);  // sector 5 of track 1
+        model.FailReadingAt(18 + 6);  // sector 7: never reached
+        std::vector<std::uint8_t> buffer(kSectorsPerTrack * kBytesPerSector, 0x5A);
+        ReadShortfall shortfall{-1, -1};
+        EXPECT_EQ(model.ReadSectors(buffer.data(), 0, row.firstSector, 1, row.count, &shortfall), 1);
+        EXPECT_EQ(shortfall.arrived, row.arrived);
+        EXPECT_EQ(shortfall.failing, 1);
+        const std::vector<std::uint8_t> disk = Numbered();
+        const auto from = disk.begin() + SectorByteOffset(0, 1, row.firstSector);
+        EXPECT_TRUE(std::equal(from, from + row.arrived * kBytesPerSector, buffer.begin()));
+        EXPECT_EQ(buffer[static_cast<std::size_t>(row.arrived) * kBytesPerSector], 0x5A);
+    }
 }
 
 // A read that meets a sector that does not read ends with it, then costs

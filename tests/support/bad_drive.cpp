@@ -12,8 +12,13 @@
 //                       as "200:2,300:1"; a read of several sectors counts
 //                       for each of them
 //
-// A failing read returns -1 with errno EIO and moves nothing.  Counts live
-// in the process: every program run starts afresh.  Without
+// A failing read stops where Linux stops a read through its cache: it
+// moves the bytes before the page (of the file, sysconf's page size) that
+// holds the first failing sector it touches, and returns -1 with errno EIO
+// when that page is the first it touches, so a program that goes on
+// reading after a short count meets the error then.  A read that does not
+// touch a failing sector reads, as a read past the cache does.  Counts
+// live in the process: every program run starts afresh.  Without
 // MIRVEL_BAD_DRIVE every call goes straight through.
 
 #include <cerrno>
@@ -86,32 +91,48 @@ bool IsBadDrive(int fd)
            driveInfo.st_ino == fdInfo.st_ino;
 }
 
-// True when the read of `count` bytes at offset must fail; counts the read
-// against every flaky sector it touches.
-bool ReadFails(int fd, std::size_t count, long long offset)
+constexpr long long kReads = -1;
+
+// How many bytes of the read of `count` bytes at offset may move: kReads
+// when it does not fail, else the bytes before the page of its first
+// failing sector.  Counts the read against every flaky sector it touches.
+long long BytesBeforeFailure(int fd, std::size_t count, long long offset)
 {
     if (count == 0 || offset < 0 || !IsBadDrive(fd))
-        return false;
+        return kReads;
     std::lock_guard<std::mutex> lock(g_mutex);
     const long long first = offset / kSectorBytes;
     const long long last = (offset + static_cast<long long>(count) - 1) / kSectorBytes;
-    bool fails = false;
+    long long firstFailing = -1;
     auto& failing = FailingSectors();
     for (auto it = failing.lower_bound(first); it != failing.end() && it->first <= last; ++it) {
-        if (it->second == kAlways) {
-            fails = true;
-        } else if (it->second > 0) {
+        if (it->second == 0)
+            continue;
+        if (it->second > 0)
             --it->second;
-            fails = true;
-        }
+        if (firstFailing < 0)
+            firstFailing = it->first;
     }
-    return fails;
+    if (firstFailing < 0)
+        return kReads;
+    const long long page = sysconf(_SC_PAGESIZE);
+    const long long pageStart = firstFailing * kSectorBytes / page * page;
+    return pageStart > offset ? pageStart - offset : 0;
 }
 
-ssize_t Refuse()
+// Moves what may move of a read: all of it, the bytes before the failure,
+// or nothing with EIO.
+template <typename Read>
+ssize_t ReadUpToFailure(int fd, std::size_t count, long long offset, Read read)
 {
-    errno = EIO;
-    return -1;
+    const long long allowed = BytesBeforeFailure(fd, count, offset);
+    if (allowed == kReads)
+        return read(count);
+    if (allowed == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return read(static_cast<std::size_t>(allowed));
 }
 }  // namespace
 
@@ -122,24 +143,23 @@ ssize_t read(int fd, void* buffer, size_t count)
     const int savedErrno = errno;
     const off_t position = lseek(fd, 0, SEEK_CUR);
     errno = savedErrno;
-    if (position >= 0 && ReadFails(fd, count, position))
-        return Refuse();
-    return next(fd, buffer, count);
+    if (position < 0)
+        return next(fd, buffer, count);
+    return ReadUpToFailure(fd, count, position,
+                           [&](std::size_t bytes) { return next(fd, buffer, bytes); });
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
 {
     static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    if (ReadFails(fd, count, offset))
-        return Refuse();
-    return next(fd, buffer, count, offset);
+    return ReadUpToFailure(fd, count, offset,
+                           [&](std::size_t bytes) { return next(fd, buffer, bytes, offset); });
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset)
 {
     static const auto next = Next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
-    if (ReadFails(fd, count, offset))
-        return Refuse();
-    return next(fd, buffer, count, offset);
+    return ReadUpToFailure(fd, count, offset,
+                           [&](std::size_t bytes) { return next(fd, buffer, bytes, offset); });
 }
 }
