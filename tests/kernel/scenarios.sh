@@ -264,7 +264,10 @@ check_usb_read_error() {
 
 # A rescue goes past the unreadable sector 100: every other sector exact,
 # sector 100 zeros and bad in the map, exit 4.  A resume reads only sector
-# 100 again and leaves the rest as it was.
+# 100 again and leaves the rest as it was.  The read of track 5 (sectors 90
+# to 107) stops short before the cache page that holds sector 100 (sectors
+# 96 to 103): the rescue keeps the 6 sectors before it (48 KB in all) and
+# goes on after the page, at sector 104.
 setup_usb_rescue() {
     random_disk stick.img
     cp "$work/stick.img" "$work/rescued.img"
@@ -282,6 +285,7 @@ guest_usb_rescue() {
 }
 check_usb_rescue() {
     expect_exit rescue 4
+    expect_out rescue "track by track, sector 104, 48 KB rescued"
     expect_out rescue "Rescued 2,879 of 2,880 sectors"
     expect_out rescue "sector 100 (cylinder 2, head 1, sector 11)"
     expect_file rescue rescued.img
