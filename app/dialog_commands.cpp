@@ -2,6 +2,7 @@
 
 #include "app/dialog_template.h"
 #include "app/file_choice.h"
+#include "app/rescue_launch.h"
 #include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 #include "jobs/control_ids.h"
@@ -10,6 +11,7 @@
 #include "jobs/write_job.h"
 
 #include <system_error>
+#include <utility>
 
 std::string ConfirmWriteText(const std::string& imagePath, const std::string& drivePath)
 {
@@ -111,22 +113,63 @@ void CDialogCommands::OnWrite()
     OnJobButton(JobKind::Write, m_host.m_strOpenPath);
 }
 
+void CDialogCommands::OnRescue()
+{
+    UpdateData(true);
+    if (!MayLaunch(m_host.m_strSavePath))
+        return;
+    const std::string notice = ResumeNotice(m_host.m_strSavePath);
+    if (!notice.empty() && !m_host.AskYesNo(notice + "\n\nResume the rescue?", kRescueCaption))
+        return;
+    LaunchRescue(std::nullopt);
+}
+
+void CDialogCommands::OnResumeRescue(const std::string& imagePath)
+{
+    if (m_jobAlive || imagePath.empty())
+        return;
+    m_host.m_strSavePath = imagePath;
+    ApplySaveExtensionRule(m_host, imagePath);
+    UpdateData(false);
+    LaunchRescue(std::nullopt);
+}
+
+void CDialogCommands::OnStopRescue()
+{
+    if (m_jobAlive)
+        m_host.m_bRunning = 0;
+}
+
 // An empty path only shows a message; while a job is alive (also after an
-// earlier Cancel) a click asks it to stop and starts nothing; otherwise the
-// click launches the kind's job, a write only once the person has said Yes.
-void CDialogCommands::OnJobButton(JobKind kind, const std::string& path)
+// earlier Cancel) a click asks it to stop and starts nothing.  True when
+// the click may launch its job.
+bool CDialogCommands::MayLaunch(const std::string& path)
 {
     if (path.empty()) {
         m_host.ShowMessage(kEmptyPathText, kEmptyPathCaption);
-        return;
+        return false;
     }
     if (m_host.m_bRunning != 0 || m_jobAlive) {
         m_host.m_bRunning = 0;
+        return false;
+    }
+    return true;
+}
+
+// A read may end in the offer of a rescue, which the worker's end starts;
+// a write goes only once the person has said Yes.
+void CDialogCommands::OnJobButton(JobKind kind, const std::string& path)
+{
+    if (!MayLaunch(path))
+        return;
+    if (kind == JobKind::Read) {
+        LaunchJob(JobKind::Read, kIdStart,
+                  [this] { RunReadJobOfferingRescue(m_host, m_goOnAsRescue); });
         return;
     }
-    if (kind == JobKind::Write && !ConfirmWrite())
+    if (!ConfirmWrite())
         return;
-    LaunchJob(kind);
+    LaunchJob(JobKind::Write, kIdWrite, [this] { WriteDiskThreadProc(&m_host); });
 }
 
 // No answer but Yes writes.
@@ -136,27 +179,42 @@ bool CDialogCommands::ConfirmWrite()
                            kConfirmWriteCaption);
 }
 
-// Disables the kind's lock set (its own button stays usable as "Cancel"),
-// makes its button busy and disables the verify box, which is the worker's
-// input until it ends; raises the running flag and starts the worker.  A
-// worker that cannot start restores the dialog at once.
-void CDialogCommands::LaunchJob(JobKind kind)
+// A rescue is a read that goes on past the sectors it cannot read: it
+// locks what a read locks, and Start is its Cancel as for a read; the
+// rescue window shows it and has its own Stop.  seed: the sectors of the
+// read it goes on from.
+void CDialogCommands::LaunchRescue(std::optional<RescueSeed> seed)
 {
-    const int ownButton = kind == JobKind::Read ? kIdStart : kIdWrite;
+    const std::string& image = m_host.m_strSavePath;
+    RescueRequest request;
+    request.listener = &m_host.OpenRescueWindow(image, RescueMapPathOf(image));
+    request.seed = std::move(seed);
+    request.mapOption.clear();
+    request.commandLine =
+        m_host.m_strAppName + " dialog: rescue of " + DriveDisplayName(DrivePath()) + " into " + image;
+    LaunchJob(JobKind::Read, kIdRescue,
+              [this, request = std::move(request)] { m_rescueEnd = RunRescueJob(m_host, request); });
+}
+
+// Disables the kind's lock set (its Start or Write stays usable as
+// "Cancel"), makes that button busy and disables the verify box, which is
+// the worker's input until it ends; raises the running flag and starts the
+// worker on `work`.  A worker that cannot start restores the dialog at
+// once.  ownButton has the focus back when the job ends.
+void CDialogCommands::LaunchJob(JobKind kind, int ownButton, std::function<void()> work)
+{
+    const int cancelButton = kind == JobKind::Read ? kIdStart : kIdWrite;
     for (int id : LockSetOf(kind))
-        if (id != ownButton)
+        if (id != cancelButton)
             m_host.EnableControl(id, false);
     m_host.SetJobButton(kind, JobButtonState::Busy);
     m_host.EnableControl(kIdVerifyAfterWrite, false);
     m_host.m_bRunning = 1;
     m_jobAlive = true;
     try {
-        m_worker = std::thread([this, kind] {
-            if (kind == JobKind::Read)
-                ReadDiskThreadProc(&m_host);
-            else
-                WriteDiskThreadProc(&m_host);
-            m_host.PostToDialogThread([this, kind] { OnWorkerEnded(kind); });
+        m_worker = std::thread([this, ownButton, work = std::move(work)] {
+            work();
+            m_host.PostToDialogThread([this, ownButton] { OnWorkerEnded(ownButton); });
         });
     } catch (const std::system_error&) {
         m_jobAlive = false;
@@ -168,19 +226,30 @@ void CDialogCommands::LaunchJob(JobKind kind)
 // The keyboard goes back to the job's own button: the job may have
 // disabled it on the way, which sent the focus on to whatever came next
 // (Homepage, where Enter opens a web page).  On Write, Enter asks first.
-void CDialogCommands::OnWorkerEnded(JobKind kind)
+// A rescue's end then goes to its window, which may take the keyboard; a
+// read the person chose to go on with starts its rescue now, unless the
+// dialog is closing.
+void CDialogCommands::OnWorkerEnded(int ownButton)
 {
     m_worker.join();
     m_jobAlive = false;
     m_host.EnableControl(kIdVerifyAfterWrite, true);
     m_host.OnJobEnded();
+    std::optional<RescueResult> rescue = std::exchange(m_rescueEnd, std::nullopt);
+    std::optional<RescueSeed> seed = std::exchange(m_goOnAsRescue, std::nullopt);
     if (m_pendingClose) {
         const int result = *m_pendingClose;
         m_pendingClose.reset();
         m_host.EndDialog(result);
         return;
     }
-    m_host.FocusControl(kind == JobKind::Read ? kIdStart : kIdWrite);
+    if (seed) {
+        LaunchRescue(std::move(seed));
+        return;
+    }
+    m_host.FocusControl(ownButton);
+    if (rescue)
+        m_host.ShowRescueEnded(rescue->outcome == JobOutcome::Succeeded, rescue->report);
 }
 
 // "&Done" reads the controls back first, as a dialog's OK does.  Closing

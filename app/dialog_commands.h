@@ -1,6 +1,7 @@
 // The main dialog's logic, shared by its toolkit hosts: the Browse commands
-// with the extension rule, Start and Write with the empty-path message, the
-// launch and Cancel, and closing while a job runs.
+// with the extension rule, Start, Rescue and Write with the empty-path
+// message, the launch and Cancel, the rescue a failed read may go on as,
+// and closing while a job runs.
 //
 // Invariants:
 // - m_jobAlive is true from a launch until the host's dialog thread has run
@@ -13,7 +14,9 @@
 #pragma once
 
 #include "app/dialog_host.h"
+#include "jobs/rescue_job.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -39,11 +42,22 @@ public:
     CDialogCommands(const CDialogCommands&) = delete;
     CDialogCommands& operator=(const CDialogCommands&) = delete;
 
-    // The four commands, each a click on its button.
+    // The five commands, each a click on its button.
     void OnBrowseSave();
     void OnBrowseOpen();
     void OnStart();
     void OnWrite();
+    // A rescue of the drive into the Read group's image, in the rescue
+    // window.  An earlier rescue's map beside the image is continued once
+    // the person has agreed to it.
+    void OnRescue();
+
+    // The rescue window's Resume: the rescue of imagePath goes on from its
+    // map; the Read group takes that image.  Nothing while a job runs.
+    void OnResumeRescue(const std::string& imagePath);
+    // The rescue window's Stop, or the window closed during a rescue: the
+    // rescue stops, keeping everything it read.
+    void OnStopRescue();
 
     // A click on the Write group's verify box: the next write reads the disk
     // back or not, and the choice is remembered.
@@ -69,14 +83,20 @@ public:
 private:
     FileChoice AskForPath(FileChoicePurpose purpose);
     void SetBrowseControlsEnabled(bool on);
+    bool MayLaunch(const std::string& path);
     void OnJobButton(JobKind kind, const std::string& path);
     bool ConfirmWrite();
-    void LaunchJob(JobKind kind);
-    void OnWorkerEnded(JobKind kind);
+    void LaunchRescue(std::optional<RescueSeed> seed);
+    void LaunchJob(JobKind kind, int ownButton, std::function<void()> work);
+    void OnWorkerEnded(int ownButton);
 
     CDialogHost& m_host;
     std::string m_strStatus;
     std::thread m_worker;
     bool m_jobAlive = false;
     std::optional<int> m_pendingClose;
+    // Set by the worker, read once it has ended: the sectors of a read the
+    // person chose to go on with as a rescue, and how a rescue ended.
+    std::optional<RescueSeed> m_goOnAsRescue;
+    std::optional<RescueResult> m_rescueEnd;
 };

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "jobs/job_context.h"
+#include "rescue/rescue_map.h"
 
 #include <functional>
 #include <string>
@@ -73,6 +74,18 @@ public:
 
     // A job's worker has ended and the dialog is idle again.
     virtual void OnJobEnded() {}
+
+    // Opens the rescue window (or brings it back) for a rescue into
+    // imagePath, its map at mapPath, that starts now, and returns the
+    // listener to give the job: it lives until the next call, which comes
+    // only after the job holding it has ended.
+    virtual RescueMapListener& OpenRescueWindow(const std::string& imagePath,
+                                                const std::string& mapPath) = 0;
+
+    // The rescue's job has ended: the window shows its report.  complete:
+    // every pass ran (not cancelled, not failed); report: the job's own,
+    // empty when it had none.
+    virtual void ShowRescueEnded(bool complete, const std::string& report) = 0;
 
     // Keeps the person's choice of a read back after every write for the
     // next start, in the platform's settings; a failure only means it is

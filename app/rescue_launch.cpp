@@ -2,11 +2,6 @@
 
 #include <sys/stat.h>
 
-std::string RescueMapPathOf(const std::string& imagePath)
-{
-    return imagePath + ".map";
-}
-
 std::string ResumeNotice(const std::string& imagePath)
 {
     const std::string map = RescueMapPathOf(imagePath);

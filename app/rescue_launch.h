@@ -2,13 +2,11 @@
 // told before a rescue that continues an earlier one.
 #pragma once
 
+#include "jobs/rescue_job.h"
+
 #include <string>
 
 inline constexpr const char* kRescueCaption = "Rescue";
-
-// The map of a rescue into imagePath: beside the image, its name + ".map",
-// as mirvel-cli keeps it.
-std::string RescueMapPathOf(const std::string& imagePath);
 
 // When a map lies beside the image, the text that says the rescue goes on
 // from it; empty when there is none and the rescue starts afresh.

@@ -16,12 +16,14 @@ enum ControlId : int {
     kIdStart = 1008,        // read job's button
     kIdWrite = 1009,        // write job's button
     kIdHomepage = 1010,
+    kIdRescue = 1013,       // Read group "Resc&ue": a rescue of the drive into the image
 };
 
 // The controls each job disables at launch, in the order they are enabled
 // again at its end.
-inline constexpr std::array<int, 7> kReadJobLockSet = {
-    kIdOpenPath, kIdSavePath, kIdBrowseOpen, kIdBrowseSave, kIdWrite, kIdOk, kIdCompressed};
-inline constexpr std::array<int, 8> kWriteJobLockSet = {
+inline constexpr std::array<int, 8> kReadJobLockSet = {
+    kIdOpenPath, kIdSavePath, kIdBrowseOpen, kIdBrowseSave, kIdWrite, kIdOk, kIdCompressed,
+    kIdRescue};
+inline constexpr std::array<int, 9> kWriteJobLockSet = {
     kIdOpenPath, kIdSavePath, kIdBrowseOpen, kIdBrowseSave, kIdStart, kIdWrite, kIdOk,
-    kIdCompressed};
+    kIdCompressed, kIdRescue};

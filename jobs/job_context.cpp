@@ -25,6 +25,11 @@ void CJobContext::ShowCompletion(const std::string& text, const std::string& cap
     ShowMessage(text + "\n\n" + DiskHashLine(sha256), caption);
 }
 
+bool CJobContext::OfferRescue(const std::string&, const std::string&)
+{
+    return false;
+}
+
 void CJobContext::ShowReady()
 {
     SetTitle("Mirvel");

@@ -59,6 +59,11 @@ public:
     // the hash is a line of the message's text.
     virtual void ShowCompletion(const std::string& text, const std::string& caption,
                                 const std::string& sha256);
+    // Asks, after a read stopped at a sector it could not read, whether to
+    // go on as a rescue; text holds the read's error and the question, and
+    // No is the default answer.  True for Yes.  Where no rescue can follow,
+    // nothing is asked: false.
+    virtual bool OfferRescue(const std::string& text, const std::string& caption);
     virtual void EnableControl(int controlId, bool on) = 0;
     // Shows the kind's idle caption ("&Start", "W&rite") or "Cancel", with
     // the matching icon.

@@ -45,7 +45,12 @@ bool IsTheDrive(const std::string& path)
 // early go beside it.
 class ReadJob {
 public:
-    explicit ReadJob(CJobContext& context) : m_context(context) {}
+    // goOnAsRescue: where the sectors read go when the person takes the
+    // offer of a rescue after a failure; null, no rescue is offered.
+    ReadJob(CJobContext& context, std::optional<RescueSeed>* goOnAsRescue)
+        : m_context(context), m_goOnAsRescue(goOnAsRescue)
+    {
+    }
 
     JobOutcome Run()
     {
@@ -72,6 +77,8 @@ public:
             if (!AppendSector())
                 return WriteFailureEnding();
             m_read.Add(m_sector, kBytesPerSector);
+            if (m_goOnAsRescue != nullptr)
+                m_sectorsRead.insert(m_sectorsRead.end(), m_sector, m_sector + kBytesPerSector);
             ++m_sectorsDone;
             if (m_sectorsDone % Geometry().SectorsPerTrack() == 0) {
                 if (m_context.m_bRunning == 0)
@@ -180,12 +187,32 @@ private:
     JobOutcome FailureEnding()
     {
         const std::string systemText = LastErrorText();
-        const std::string kept = KeepSectorsRead();
-        const std::string text =
-            (systemText.empty() ? "" : systemText + "\n") + "Reading stopped at " +
-            SectorText(Geometry(), m_sectorsDone) + ". " + kept;
-        ShowOwnerlessMessage(text, kSystemErrorCaption);
+        const std::string stopped = (systemText.empty() ? "" : systemText + "\n") +
+                                    "Reading stopped at " + SectorText(Geometry(), m_sectorsDone) + ".";
+        if (GoOnAsRescue(stopped)) {
+            DiscardTarget();
+            return NormalEnding(JobOutcome::Failed);
+        }
+        ShowOwnerlessMessage(stopped + " " + KeepSectorsRead(), kSystemErrorCaption);
         return NormalEnding(JobOutcome::Failed);
+    }
+
+    // Offers a rescue from where the read stopped, where one can start
+    // afresh; on Yes hands it the sectors read.  False when not offered
+    // or declined, and the read's own rule keeps the sectors.
+    bool GoOnAsRescue(const std::string& stopped)
+    {
+        if (m_goOnAsRescue == nullptr || !RescueStartsAfresh(SavePath()))
+            return false;
+        const std::string question =
+            stopped + "\n\nGo on as a rescue from here? The " + SectorsOfDisk(m_sectorsDone) +
+            " read are kept, and the rest of the disk is read around the damaged sectors into " +
+            SavePath() + ", with a map of what is rescued in " + RescueMapPathOf(SavePath()) +
+            ".\nNo keeps the sectors read as a plain read does.";
+        if (!m_context.OfferRescue(question, kSystemErrorCaption))
+            return false;
+        *m_goOnAsRescue = RescueSeed{Geometry(), std::move(m_sectorsRead)};
+        return true;
     }
 
     // The sectors read before a failure stay at the save path when it held
@@ -284,13 +311,22 @@ private:
     int m_sectorsDone = 0;
     int m_writeError = 0;
     DiskHasher m_read;  // of the sectors read so far
+    std::optional<RescueSeed>* m_goOnAsRescue;
+    std::vector<std::uint8_t> m_sectorsRead;  // kept only when a rescue may be offered
 };
 }  // namespace
 
 JobOutcome RunReadJob(CJobContext& context)
 {
     DriveSession session;
-    return ReadJob(context).Run();
+    return ReadJob(context, nullptr).Run();
+}
+
+JobOutcome RunReadJobOfferingRescue(CJobContext& context, std::optional<RescueSeed>& goOnAsRescue)
+{
+    goOnAsRescue.reset();
+    DriveSession session;
+    return ReadJob(context, &goOnAsRescue).Run();
 }
 
 unsigned ReadDiskThreadProc(CJobContext* context)

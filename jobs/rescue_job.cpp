@@ -62,7 +62,7 @@ public:
     {
         DetectPlatform();
         m_imagePath = m_context.m_strSavePath;
-        m_mapPath = m_request.mapPath.empty() ? m_imagePath + ".map" : m_request.mapPath;
+        m_mapPath = m_request.mapPath.empty() ? RescueMapPathOf(m_imagePath) : m_request.mapPath;
         m_workingPath = Packed() ? RescueWorkingPath(m_imagePath) : m_imagePath;
         m_header = MapFileHeader{m_request.commandLine, MapTimeNow()};
         std::string error;
@@ -126,6 +126,8 @@ private:
             error = "the map " + m_mapPath + " cannot be the image itself";
             return false;
         }
+        if (m_request.seed)
+            return PrepareSeeded(error);
         switch (ReadMapOfAKnownFormat(error)) {
         case MapReadResult::Missing:
             return PrepareNew(error);
@@ -195,10 +197,41 @@ private:
         for (const std::string& path : {m_imagePath, m_workingPath})
             if (Exists(path)) {
                 error = path + " already exists and there is no map " + m_mapPath +
-                        " to continue it by; choose another name, or give its map with --map";
+                        " to continue it by; choose another name" +
+                        (m_request.mapOption.empty() ? "" : ", or give its map with " + m_request.mapOption);
                 return false;
             }
         return true;
+    }
+
+    // The sectors a read got before it stopped become a new rescue's
+    // first: saved with their map at once, and the disk in the drive must
+    // then be of their format, as when resuming.
+    bool PrepareSeeded(std::string& error)
+    {
+        const RescueSeed& seed = *m_request.seed;
+        if (Exists(m_mapPath)) {
+            error = "the map " + m_mapPath + " already exists; the sectors read are not mixed into it";
+            return false;
+        }
+        const std::size_t sectors = seed.sectors.size() / RescueMap::kSectorBytes;
+        if (seed.sectors.size() % RescueMap::kSectorBytes != 0 ||
+            sectors > static_cast<std::size_t>(seed.geometry.TotalSectors())) {
+            error = "the sectors handed over do not fit a disk of " + GeometryText(seed.geometry);
+            return false;
+        }
+        if (!PrepareNew(error))
+            return false;
+        UseGeometry(seed.geometry);
+        m_resuming = true;
+        for (std::size_t n = 0; n < sectors; ++n) {
+            Put(static_cast<int>(n), seed.sectors.data() + n * RescueMap::kSectorBytes);
+            m_map.SetState(static_cast<int>(n), SectorState::Finished);
+        }
+        if (Checkpoint())
+            return true;
+        error = "the sectors read could not be saved: " + m_saveError;
+        return false;
     }
 
     bool PrepareResume(std::string& error)
@@ -362,6 +395,17 @@ private:
 std::string RescueWorkingPath(const std::string& imagePath)
 {
     return imagePath + ".part";
+}
+
+std::string RescueMapPathOf(const std::string& imagePath)
+{
+    return imagePath + ".map";
+}
+
+bool RescueStartsAfresh(const std::string& imagePath)
+{
+    return !Exists(imagePath) && !Exists(RescueWorkingPath(imagePath)) &&
+           !Exists(RescueMapPathOf(imagePath));
 }
 
 RescueResult RunRescueJob(CJobContext& context, const RescueRequest& request)

@@ -12,9 +12,21 @@
 
 #include "jobs/job_context.h"
 #include "jobs/job_outcome.h"
+#include "disk/disk_format.h"
 #include "rescue/rescue_map.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+// The sectors a plain read got from the disk in the drive before it
+// stopped at one it could not read: sectors 0 .. sectors.size() / 512 - 1
+// of a disk of `geometry`, handed on to a rescue that goes on from there.
+struct RescueSeed {
+    DiskGeometry geometry;
+    std::vector<std::uint8_t> sectors;
+};
 
 struct RescueRequest {
     std::string mapPath;      // empty: the image's path + ".map"
@@ -23,6 +35,15 @@ struct RescueRequest {
     // Watches the map while the job runs (a dialog's disk picture); called
     // on the job's thread.  May be null.
     RescueMapListener* listener = nullptr;
+    // A new rescue that starts with these sectors rescued: the image and
+    // its map are made with them before the drive is touched, so nothing
+    // of them is lost when the rescue goes no further.  Only for a rescue
+    // that starts afresh (RescueStartsAfresh); an image or a map that is
+    // already there is refused.
+    std::optional<RescueSeed> seed;
+    // How the caller names a map kept elsewhere ("--map"), for the advice
+    // when the image exists without one; empty where a map cannot be named.
+    std::string mapOption = "--map";
 };
 
 struct RescueResult {
@@ -39,5 +60,13 @@ struct RescueResult {
 // its start and end.
 RescueResult RunRescueJob(CJobContext& context, const RescueRequest& request);
 
+// The map of a rescue into imagePath unless another is named: beside the
+// image, its name + ".map".
+std::string RescueMapPathOf(const std::string& imagePath);
+
 // The working raw image of a packed image.
 std::string RescueWorkingPath(const std::string& imagePath);
+
+// True when a rescue into imagePath, its map beside it, would start
+// afresh: neither the image, nor its working file, nor the map exists.
+bool RescueStartsAfresh(const std::string& imagePath);

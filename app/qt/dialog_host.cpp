@@ -4,6 +4,7 @@
 
 #include "app/qt/dialog_settings.h"
 #include "app/qt/drive_chooser.h"
+#include "app/qt/rescue_dlg.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -38,6 +39,37 @@ void CDiskImageDlg::ShowControlValues(const DialogControlValues& values)
 void CDiskImageDlg::RememberVerifyAfterWrite(bool on)
 {
     ::RememberVerifyAfterWrite(on);
+}
+
+RescueMapListener& CDiskImageDlg::OpenRescueWindow(const std::string& imagePath,
+                                                   const std::string& mapPath)
+{
+    if (m_rescueDlg == nullptr) {
+        m_rescueDlg = new CRescueDlg(this);
+        connect(m_rescueDlg, &CRescueDlg::stopRequested, this, [this] { m_commands.OnStopRescue(); });
+        connect(m_rescueDlg, &CRescueDlg::resumeRequested, this,
+                [this](const QString& image, const QString&) {
+                    m_commands.OnResumeRescue(image.toStdString());
+                });
+    }
+    RescueMapListener& listener = m_rescueDlg->StartLive(imagePath, mapPath);
+    m_rescueDlg->show();
+    m_rescueDlg->raise();
+    m_rescueDlg->activateWindow();
+    return listener;
+}
+
+// A window the person closed during the rescue stays closed; one still
+// open takes the keyboard, its report in view.
+void CDiskImageDlg::ShowRescueEnded(bool complete, const std::string& report)
+{
+    if (m_rescueDlg == nullptr)
+        return;
+    m_rescueDlg->Ended(complete, report);
+    if (m_rescueDlg->isVisible()) {
+        m_rescueDlg->raise();
+        m_rescueDlg->activateWindow();
+    }
 }
 
 // A warning with No as the default and Escape button: Enter, Space and

@@ -83,6 +83,13 @@ void CDiskImageDlg::ShowBoxOnGuiThread(const QString& text, const QString& capti
         activateWindow();
 }
 
+bool CDiskImageDlg::OfferRescue(const std::string& text, const std::string& caption)
+{
+    bool yes = false;
+    OnGuiThread([this, &text, &caption, &yes] { yes = AskYesNo(text, caption); });
+    return yes;
+}
+
 void CDiskImageDlg::EnableControl(int controlId, bool on)
 {
     OnGuiThread([this, controlId, on] {

@@ -212,6 +212,8 @@ void CDiskImageDlg::OnInitDialog()
             [this] { m_commands.OnBrowseOpen(); });
     connect(m_btnStart, &QPushButton::clicked, this, [this] { m_commands.OnStart(); });
     connect(m_btnWrite, &QPushButton::clicked, this, [this] { m_commands.OnWrite(); });
+    connect(static_cast<QPushButton*>(GetDlgItem(kIdRescue)), &QPushButton::clicked, this,
+            [this] { m_commands.OnRescue(); });
     connect(m_checkVerifyAfterWrite, &QCheckBox::clicked, this,
             [this] { m_commands.OnVerifyAfterWriteClicked(); });
 

@@ -13,6 +13,7 @@
 #include <map>
 
 class CDriveChooser;
+class CRescueDlg;
 class CImageButton;
 class CShadedProgressCtrl;
 class QCheckBox;
@@ -48,6 +49,8 @@ public:
     // The hash is the box's informative text, selectable to copy.
     void ShowCompletion(const std::string& text, const std::string& caption,
                         const std::string& sha256) override;
+    // A question owned by the dialog, as AskYesNo asks it.
+    bool OfferRescue(const std::string& text, const std::string& caption) override;
     void EnableControl(int controlId, bool on) override;
     void SetJobButton(JobKind kind, JobButtonState state) override;
 
@@ -61,6 +64,14 @@ public:
     void EndDialog(int result) override;
     void OnJobEnded() override;
     void RememberVerifyAfterWrite(bool on) override;
+    // The rescue window is a window of its own beside the dialog, made at
+    // the first rescue and kept for the next.
+    RescueMapListener& OpenRescueWindow(const std::string& imagePath,
+                                        const std::string& mapPath) override;
+    void ShowRescueEnded(bool complete, const std::string& report) override;
+
+    // The rescue window, once a rescue has opened it; else nullptr.
+    CRescueDlg* RescueWindow() const { return m_rescueDlg; }
 
     void done(int result) override;
 
@@ -93,6 +104,7 @@ private:
     CImageButton* m_btnHomepage = nullptr;
     CShadedProgressCtrl* m_progress = nullptr;
     CDriveChooser* m_driveChooser = nullptr;
+    CRescueDlg* m_rescueDlg = nullptr;
 
     FileDialogRunner m_fileDialogRunner;
     // Last member: it is destroyed first, while the controls still exist.

@@ -3,9 +3,13 @@
 #include "app/dialog_commands.h"
 #include "app/dialog_template.h"
 #include "app/file_choice.h"
+#include "app/rescue_launch.h"
 #include "disk/geometry.h"
+#include "disk/ownerless_message.h"
 #include "image/disk_hashes.h"
 #include "jobs/control_ids.h"
+#include "rescue/map_file.h"
+#include "sim/drive_model.h"
 #include "tests/support/virtual_drive.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +35,32 @@ std::string CompletionText(const std::string& text, const std::vector<std::uint8
     return text + "\n\nSHA-256: " + hasher.Finish().sha256;
 }
 
+// The rescue window's listener: what the job told it, from its thread.
+class WatchingListener : public RescueMapListener {
+public:
+    void MapBegins(const RescueMap& map, const DiskGeometry& geometry) override
+    {
+        std::lock_guard lock(m_mutex);
+        ++begins;
+        finishedAtBegin = map.Count(SectorState::Finished);
+        sectors = geometry.TotalSectors();
+    }
+    void SectorChanged(int sector, SectorState state) override
+    {
+        std::lock_guard lock(m_mutex);
+        last[sector] = state;
+    }
+    void PositionChanged(RescuePhase, int, int) override {}
+
+    int begins = 0;
+    int finishedAtBegin = -1;
+    int sectors = 0;
+    std::map<int, SectorState> last;
+
+private:
+    std::mutex m_mutex;
+};
+
 class FakeHost : public CDialogHost {
 public:
     // Job context: recorded from whichever thread calls.
@@ -42,6 +72,15 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption) override
     {
         Record("ShowMessage(" + caption + "|" + text + ")");
+    }
+    // Called on the worker's thread, where a real host waits for the
+    // person's answer; the test may act there as the person would.
+    bool OfferRescue(const std::string& text, const std::string& caption) override
+    {
+        Record("OfferRescue(" + caption + "|" + text + ")");
+        if (whileOffering)
+            whileOffering();
+        return acceptRescue;
     }
     void EnableControl(int controlId, bool on) override
     {
@@ -84,6 +123,17 @@ public:
     {
         Record(std::string("RememberVerifyAfterWrite(") + (on ? "on" : "off") + ")");
     }
+    RescueMapListener& OpenRescueWindow(const std::string& imagePath, const std::string& mapPath) override
+    {
+        Record("OpenRescueWindow(" + imagePath + "|" + mapPath + ")");
+        listeners.push_back(std::make_unique<WatchingListener>());
+        return *listeners.back();
+    }
+    void ShowRescueEnded(bool complete, const std::string& report) override
+    {
+        Record(std::string("ShowRescueEnded(") + (complete ? "complete" : "stopped") + ")");
+        rescueReport = report;
+    }
 
     // Runs handed-over tasks on the calling thread until the worker's end
     // has run; false when none came in time (a frozen worker).
@@ -120,6 +170,10 @@ public:
     DialogControlValues controls;
     FileChoice nextChoice;
     bool answerYes = false;
+    bool acceptRescue = false;
+    std::function<void()> whileOffering;
+    std::vector<std::unique_ptr<WatchingListener>> listeners;
+    std::string rescueReport;
 
 private:
     void Record(const std::string& line)
@@ -347,6 +401,235 @@ TEST_F(DialogCommandsTest, OnlyLaunchingAWriteAsks)
     ASSERT_TRUE(host.RunUntilJobEnded(commands));
     for (const std::string& line : host.lines)
         EXPECT_EQ(line.rfind("AskYesNo(", 0), std::string::npos) << line;
+}
+
+// A drive model of the fixture's disk whose sector 40 never reads, in
+// place of the drive while it lives.
+class DamagedDisk {
+public:
+    DamagedDisk() : m_model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk)), m_installed(m_model)
+    {
+        m_model.FailReadingAt(kBadSector);
+    }
+    DriveModel& Model() { return m_model; }
+    static constexpr int kBadSector = 40;
+
+private:
+    DriveModel m_model;
+    InstalledDriveModel m_installed;
+};
+
+// What a rescue of the pattern disk with one bad sector leaves: the
+// pattern, that sector zeros.
+std::vector<std::uint8_t> PatternWithZerosAt(int sector)
+{
+    std::vector<std::uint8_t> bytes = VirtualDrive::Pattern(kBytesPerDisk);
+    std::fill_n(bytes.begin() + sector * 512, 512, 0);
+    return bytes;
+}
+
+// Ownerless messages (the read's error report), recorded.
+class OwnerlessRecorder {
+public:
+    OwnerlessRecorder()
+    {
+        SetOwnerlessMessageSink([this](const std::string& text, const std::string& caption) {
+            std::lock_guard lock(m_mutex);
+            messages.push_back(caption + "|" + text);
+        });
+    }
+    ~OwnerlessRecorder() { SetOwnerlessMessageSink({}); }
+    std::vector<std::string> messages;
+
+private:
+    std::mutex m_mutex;
+};
+
+TEST_F(DialogCommandsTest, RescueReadsPastTheBadSectorShowingItInTheWindow)
+{
+    DamagedDisk disk;
+    const std::string image = drive.PathFor("rescued.img");
+    host.controls.savePath = image;
+    commands.OnRescue();
+    EXPECT_TRUE(commands.IsJobAlive());
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+
+    EXPECT_EQ(ReadWholeFile(image), PatternWithZerosAt(DamagedDisk::kBadSector));
+    RescueMap map(2880);
+    std::string error;
+    ASSERT_EQ(ReadMapFile(image + ".map", map, error), MapReadResult::Read) << error;
+    EXPECT_EQ(map.SectorsIn(SectorState::Bad), std::vector<int>{DamagedDisk::kBadSector});
+    EXPECT_EQ(map.Count(SectorState::Finished), 2879);
+    // The window opened before the job began, saw the disk and the bad
+    // sector, and has the report; the dialog is idle, Rescue focused.
+    const int opened = host.IndexOf("OpenRescueWindow(" + image + "|" + image + ".map)");
+    EXPECT_GE(opened, 0);
+    EXPECT_LT(opened, host.IndexOf("SetJobButton(read,busy)"));
+    ASSERT_EQ(host.listeners.size(), 1u);
+    EXPECT_EQ(host.listeners[0]->begins, 1);
+    EXPECT_EQ(host.listeners[0]->sectors, 2880);
+    EXPECT_EQ(host.listeners[0]->last[DamagedDisk::kBadSector], SectorState::Bad);
+    EXPECT_EQ(host.Count("ShowRescueEnded(complete)"), 1);
+    EXPECT_NE(host.rescueReport.find("Rescued 2,879 of 2,880 sectors"), std::string::npos)
+        << host.rescueReport;
+    EXPECT_NE(host.rescueReport.find("Map: " + image + ".map"), std::string::npos);
+    EXPECT_GT(host.IndexOf("ShowRescueEnded(complete)"), host.IndexOf("Focus(" + std::to_string(kIdRescue) + ")"));
+    for (int id : kReadJobLockSet)
+        EXPECT_TRUE(host.enabled[id]) << id;
+    EXPECT_EQ(host.m_bRunning, 0);
+}
+
+// An image that has no map is never taken over by a rescue, and the
+// refusal names no command-line option.
+TEST_F(DialogCommandsTest, RescueRefusesAnImageWithoutItsMap)
+{
+    DamagedDisk disk;
+    const std::string image = drive.PathFor("keep.img");
+    const std::vector<std::uint8_t> earlier(kBytesPerDisk, 0x42);
+    WriteWholeFile(image, earlier);
+    host.controls.savePath = image;
+    commands.OnRescue();
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    EXPECT_EQ(ReadWholeFile(image), earlier);
+    EXPECT_FALSE(FileExists(image + ".map"));
+    EXPECT_EQ(host.Count("ShowMessage(Rescue|Unable to rescue the disk.\n" + image +
+                         " already exists and there is no map " + image +
+                         ".map to continue it by; choose another name.)"),
+              1);
+    EXPECT_EQ(host.Count("ShowRescueEnded(stopped)"), 1);
+}
+
+struct ResumeCase {
+    const char* name;
+    bool yes;
+};
+
+class ResumeQuestion : public DialogCommandsTest, public testing::WithParamInterface<ResumeCase> {};
+
+// A map beside the image: the person is told the rescue goes on from it,
+// and only Yes goes on; it reads only what the map does not hold.
+TEST_P(ResumeQuestion, OnlyYesGoesOnFromTheMap)
+{
+    const std::string image = drive.PathFor("resumed.img");
+    host.controls.savePath = image;
+    {
+        DamagedDisk disk;
+        commands.OnRescue();
+        ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    }
+    // The disk is mended, and none of its sectors is what the map holds:
+    // a sector read again would show.
+    DriveModel mended(DriveMechanics::BuiltIn(), std::vector<std::uint8_t>(kBytesPerDisk, 0xEE));
+    InstalledDriveModel installed(mended);
+    const std::vector<std::uint8_t> before = ReadWholeFile(image);
+    host.lines.clear();
+    host.answerYes = GetParam().yes;
+    commands.OnRescue();
+    const std::string question = std::string("AskYesNo(") + kRescueCaption + "|" +
+                                 ResumeNotice(image) + "\n\nResume the rescue?)";
+    EXPECT_EQ(host.IndexOf(question), 0);
+    if (!GetParam().yes) {
+        EXPECT_FALSE(commands.IsJobAlive());
+        EXPECT_EQ(host.lines.size(), 1u);
+        EXPECT_EQ(ReadWholeFile(image), before);
+        EXPECT_EQ(mended.Transfers(), 0);
+        return;
+    }
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    std::vector<std::uint8_t> expected = before;
+    std::fill_n(expected.begin() + DamagedDisk::kBadSector * 512, 512, 0xEE);
+    EXPECT_EQ(ReadWholeFile(image), expected);
+    ASSERT_EQ(host.listeners.size(), 2u);
+    EXPECT_EQ(host.listeners[1]->finishedAtBegin, 2879);
+    EXPECT_EQ(host.Count("ShowRescueEnded(complete)"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ResumeQuestion,
+                         testing::Values(ResumeCase{"no", false}, ResumeCase{"yes", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A plain read that meets the bad sector offers to go on as a rescue.
+// Yes: the rescue starts from where the read stopped, with the sectors
+// it read (not read again: another disk, with no bad sector, is put in
+// while the box is open), and its map.  No: the read's own rule and message, as without the offer.
+TEST_F(DialogCommandsTest, ReadErrorOffersARescueFromWhereItStopped)
+{
+    OwnerlessRecorder ownerless;
+    DamagedDisk disk;
+    const std::string image = drive.PathFor("read.img");
+    host.controls.savePath = image;
+    host.acceptRescue = true;
+    std::vector<std::uint8_t> other(kBytesPerDisk, 0xEE);
+    host.whileOffering = [&] { disk.Model().InsertDisk(other); };
+    commands.OnStart();
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+
+    const std::string stopped =
+        "The modelled disk has a bad sector 40 (cylinder 1, head 0, sector 5): it cannot be read.\n"
+        "Reading stopped at sector 40 (cylinder 1, head 0, sector 5).";
+    EXPECT_EQ(host.Count("OfferRescue(Ooops!!! An Error|" + stopped +
+                         "\n\nGo on as a rescue from here? The 40 of 2880 sectors read are kept, and "
+                         "the rest of the disk is read around the damaged sectors into " +
+                         image + ", with a map of what is rescued in " + image +
+                         ".map.\nNo keeps the sectors read as a plain read does.)"),
+              1);
+    EXPECT_TRUE(ownerless.messages.empty());
+    std::vector<std::uint8_t> expected = other;
+    const std::vector<std::uint8_t> pattern = VirtualDrive::Pattern(40 * 512);
+    std::copy(pattern.begin(), pattern.end(), expected.begin());
+    EXPECT_EQ(ReadWholeFile(image), expected);
+    RescueMap map(2880);
+    std::string error;
+    ASSERT_EQ(ReadMapFile(image + ".map", map, error), MapReadResult::Read) << error;
+    EXPECT_TRUE(map.AllFinished());
+    ASSERT_EQ(host.listeners.size(), 1u);
+    EXPECT_EQ(host.listeners[0]->finishedAtBegin, 40);
+    EXPECT_LT(host.IndexOf("JobEnded"), host.IndexOf("OpenRescueWindow(" + image + "|" + image + ".map)"));
+    EXPECT_EQ(host.Count("ShowRescueEnded(complete)"), 1);
+    EXPECT_EQ(host.Count("SetJobButton(read,busy)"), 2);
+}
+
+TEST_F(DialogCommandsTest, ReadErrorAnsweredNoKeepsTheReadsOwnRule)
+{
+    OwnerlessRecorder ownerless;
+    DamagedDisk disk;
+    const std::string image = drive.PathFor("read.img");
+    host.controls.savePath = image;
+    commands.OnStart();
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    bool offered = false;
+    for (const std::string& line : host.lines)
+        offered = offered || line.rfind("OfferRescue(", 0) == 0;
+    EXPECT_TRUE(offered);
+    ASSERT_EQ(ownerless.messages.size(), 1u);
+    EXPECT_EQ(ownerless.messages[0],
+              "Ooops!!! An Error|The modelled disk has a bad sector 40 (cylinder 1, head 0, "
+              "sector 5): it cannot be read.\nReading stopped at sector 40 (cylinder 1, head 0, "
+              "sector 5). The image " + image + " is incomplete: it holds the first 40 of 2880 sectors.");
+    EXPECT_EQ(ReadWholeFile(image), VirtualDrive::Pattern(40 * 512));
+    EXPECT_FALSE(FileExists(image + ".map"));
+    EXPECT_TRUE(host.listeners.empty());
+    EXPECT_EQ(host.lines.back(), "Focus(" + std::to_string(kIdStart) + ")");
+}
+
+// Where a rescue could not start afresh (a file at the save path), the
+// read's error is shown as it always was and nothing is asked.
+TEST_F(DialogCommandsTest, ReadErrorOffersNoRescueOverAnEarlierFile)
+{
+    OwnerlessRecorder ownerless;
+    DamagedDisk disk;
+    const std::string image = drive.PathFor("keep.img");
+    const std::vector<std::uint8_t> earlier(3000, 0x42);
+    WriteWholeFile(image, earlier);
+    host.controls.savePath = image;
+    host.acceptRescue = true;
+    commands.OnStart();
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    for (const std::string& line : host.lines)
+        EXPECT_NE(line.rfind("OfferRescue(", 0), 0u) << line;
+    EXPECT_EQ(ReadWholeFile(image), earlier);
+    ASSERT_EQ(ownerless.messages.size(), 1u);
+    EXPECT_TRUE(host.listeners.empty());
 }
 
 TEST(ConfirmWrite, NamesTheImageAndTheDriveAsPeopleKnowThem)

@@ -12,7 +12,8 @@ TEST(JobContext, RestoreAfterReadEnablesItsLockSetInOrderThenIdlesTheButton)
               (std::vector<std::string>{"EnableControl(1004,on)", "EnableControl(1001,on)",
                                         "EnableControl(1003,on)", "EnableControl(1000,on)",
                                         "EnableControl(1009,on)", "EnableControl(1,on)",
-                                        "EnableControl(1002,on)", "SetJobButton(read,idle)",
+                                        "EnableControl(1002,on)", "EnableControl(1013,on)",
+                                        "SetJobButton(read,idle)",
                                         "SetProgressPos(0)"}));
     EXPECT_EQ(context.m_bRunning, 0);
 }
@@ -26,7 +27,8 @@ TEST(JobContext, RestoreAfterWriteAlsoEnablesStartAndShowsReady)
               (std::vector<std::string>{
                   "EnableControl(1004,on)", "EnableControl(1001,on)", "EnableControl(1003,on)",
                   "EnableControl(1000,on)", "EnableControl(1008,on)", "EnableControl(1009,on)",
-                  "EnableControl(1,on)", "EnableControl(1002,on)", "SetJobButton(write,idle)",
+                  "EnableControl(1,on)", "EnableControl(1002,on)", "EnableControl(1013,on)",
+                  "SetJobButton(write,idle)",
                   "SetTitle(Mirvel)", "SetStatus(Ready )", "SetProgressPos(0)"}));
     EXPECT_EQ(context.m_bRunning, 0);
 }
