@@ -51,6 +51,12 @@ RescueMapListener& CDiskImageDlg::OpenRescueWindow(const std::string& imagePath,
                 [this](const QString& image, const QString&) {
                     m_commands.OnResumeRescue(image.toStdString());
                 });
+        // Not every window system hands the keyboard back to the dialog
+        // when the window goes.
+        connect(m_rescueDlg, &QDialog::finished, this, [this] {
+            if (isVisible())
+                activateWindow();
+        });
     }
     RescueMapListener& listener = m_rescueDlg->StartLive(imagePath, mapPath);
     m_rescueDlg->show();

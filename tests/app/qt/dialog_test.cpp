@@ -11,6 +11,11 @@
 #include "app/qt/dialog_units.h"
 #include "app/qt/drive_chooser.h"
 #include "app/qt/group_box.h"
+#include "app/qt/rescue_dlg.h"
+#include "app/rescue_launch.h"
+#include "controls/qt/disk_map_ctrl.h"
+#include "rescue/disk_image_loader.h"
+#include "rescue/map_file.h"
 #include "controls/canvas.h"
 #include "controls/image_copies.h"
 #include "controls/qt/image_button.h"
@@ -39,6 +44,7 @@
 #include <QCryptographicHash>
 #include <QProgressBar>
 #include <QSet>
+#include <set>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -359,14 +365,14 @@ private slots:
     {
         RunProgram([&](CDiskImageDlg&) {
             QList<int> visited;
-            for (int i = 0; i < 10; ++i) {
+            for (int i = 0; i < 11; ++i) {
                 visited << QApplication::focusWidget()->objectName().toInt();
                 Key(Qt::Key_Tab);
             }
             const QList<int> expected = {kIdBrowseSave, kIdSavePath,     kIdBrowseOpen,
                                          kIdOpenPath,   kIdVerifyAfterWrite, kIdOk,
-                                         kIdStart,      kIdWrite,        kIdDriveChooser,
-                                         kIdHomepage};
+                                         kIdStart,      kIdRescue,       kIdWrite,
+                                         kIdDriveChooser, kIdHomepage};
             QCOMPARE(visited, expected);
             QCOMPARE(QApplication::focusWidget(), Item(kIdBrowseSave));
         });
@@ -891,10 +897,16 @@ private slots:
             QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
             Press(Item(kIdStart));
             QVERIFY(finished.wait(20000));
-            QCOMPARE(m_watcher->messages.size(), 1);
+            // The offer of a rescue, answered No, then the read's own box.
+            QCOMPARE(m_watcher->messages.size(), 2);
             QVERIFY(m_watcher->messages[0].startsWith(
                 "Ooops!!! An Error|The modelled disk has a bad sector 40"));
+            QVERIFY(m_watcher->messages[0].contains("Go on as a rescue from here?"));
+            QVERIFY(m_watcher->messages[1].startsWith(
+                "Ooops!!! An Error|The modelled disk has a bad sector 40"));
+            QVERIFY(m_watcher->messages[1].endsWith("it holds the first 40 of 2880 sectors."));
             QVERIFY(boxOnTop);
+            QVERIFY(dialog.RescueWindow() == nullptr);
             ExpectIdle(dialog, JobKind::Read);
             QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
             QTRY_COMPARE(QApplication::focusWidget(), Item(kIdStart));
@@ -903,6 +915,126 @@ private slots:
         });
         QCOMPARE(m_closedWith, std::optional<int>(QDialog::Rejected));
         QCOMPARE(qint64(std::filesystem::file_size(m_drive->PathFor("short.img"))), qint64(40 * 512));
+    }
+
+    // A rescue of a damaged stand-in drive from the dialog by keyboard
+    // alone: Browse by Space, Alt+U; the rescue window opens and takes the
+    // keyboard, and at the end shows every sector as the map file says, its
+    // report naming the bad sectors and the map.  Escape closes it, the
+    // keyboard is back on Rescue, and Space there resumes once the disk
+    // reads (Alt+Y to the question), taking only what is missing.
+    void rescueByKeyboardAloneAndResume()
+    {
+        const std::vector<int> bad{100, 2000, 2001};
+        DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
+        for (int n : bad)
+            model.FailReadingAt(n);
+        InstalledDriveModel installed(model);
+        const std::string image = m_drive->PathFor("rescued.img");
+        RunProgram([&](CDiskImageDlg& dialog) {
+            dialog.SetFileDialogRunner([&](const FileDialogRequest&) {
+                return FileDialogAnswer(QString::fromStdString(image), 0);
+            });
+            QTRY_COMPARE(QApplication::focusWidget(), Item(kIdBrowseSave));
+            Key(Qt::Key_Space);
+            QTRY_COMPARE(TextOf(Item(kIdSavePath)), QString::fromStdString(image));
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Key(Qt::Key_U, Qt::AltModifier);
+            QTRY_VERIFY(dialog.RescueWindow() != nullptr && dialog.RescueWindow()->isVisible());
+            QVERIFY(finished.wait(60000));
+            CRescueDlg& window = *dialog.RescueWindow();
+            QTRY_COMPARE(window.Logic().GetMode(), CRescueWindow::Mode::Ended);
+            QTRY_COMPARE(QApplication::activeWindow(), &window);
+
+            RescueMap map(2880);
+            std::string error;
+            QCOMPARE(ReadMapFile(image + ".map", map, error), MapReadResult::Read);
+            QCOMPARE(map.SectorsIn(SectorState::Bad), bad);
+            ExpectPictureShowsTheMap(*window.Map(), map);
+            QVERIFY(window.ReportText().contains("Rescued 2,877 of 2,880 sectors"));
+            QVERIFY(window.ReportText().contains("sector 2001 (cylinder 55, head 1, sector 4)"));
+            QVERIFY(window.ReportText().contains(QString::fromStdString("Map: " + image + ".map")));
+            std::vector<std::uint8_t> expected = VirtualDrive::Pattern(kBytesPerDisk);
+            for (int n : bad)
+                std::fill_n(expected.begin() + n * 512, 512, 0);
+            QCOMPARE(ReadWholeFile(image), expected);
+            ExpectIdle(dialog, JobKind::Read);
+            QVERIFY(m_watcher->messages.isEmpty());
+
+            Key(Qt::Key_Escape);
+            QTRY_VERIFY(!window.isVisible());
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+            QTRY_COMPARE(QApplication::focusWidget(), Item(kIdRescue));
+
+            // Another disk, which reads everywhere: a sector the map holds
+            // that was read again would show in the image.
+            model.InsertDisk(std::vector<std::uint8_t>(kBytesPerDisk, 0xEE));
+            m_watcher->question = MessageBoxWatcher::QuestionAnswer::YesAltKey;
+            Key(Qt::Key_Space);
+            QVERIFY(finished.wait(60000));
+            QTRY_COMPARE(window.Logic().GetMode(), CRescueWindow::Mode::Ended);
+            QCOMPARE(m_watcher->messages,
+                     QStringList{QString(kRescueCaption) + "|" +
+                                 QString::fromStdString(ResumeNotice(image)) + "\n\nResume the rescue?"});
+            expected = VirtualDrive::Pattern(kBytesPerDisk);
+            for (int n : bad)
+                std::fill_n(expected.begin() + n * 512, 512, 0xEE);
+            QCOMPARE(ReadWholeFile(image), expected);
+            QVERIFY(window.isVisible());
+            QVERIFY(window.ReportText().contains("Rescued 2,880 of 2,880 sectors"));
+            QVERIFY(!window.ResumeButton()->isEnabled());
+        });
+    }
+
+    // A read that meets a bad sector offers to go on as a rescue; Alt+Y
+    // takes it: the rescue window opens and the rescue goes on from the
+    // sector where the read stopped, which the picture and the map show.
+    void readErrorGoesOnAsARescue()
+    {
+        DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
+        model.FailReadingAt(40);
+        InstalledDriveModel installed(model);
+        std::set<int> read;
+        model.onTransfer = [&](int first, int count) {
+            for (int n = first; n < first + count; ++n)
+                read.insert(n);
+        };
+        m_watcher->question = MessageBoxWatcher::QuestionAnswer::YesAltKey;
+        // The read waits for the answer: what is read from then on is the
+        // rescue's.
+        m_watcher->onShown = [&](const QString&, QMessageBox&) { read.clear(); };
+        const std::string image = m_drive->PathFor("read.cim");
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, "read.cim");
+            Key(Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(dialog.RescueWindow() != nullptr, 20000);
+            CRescueDlg& window = *dialog.RescueWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(window.Logic().GetMode() == CRescueWindow::Mode::Ended, 60000);
+            QTRY_VERIFY(!dialog.IsJobAlive());
+            QCOMPARE(m_watcher->messages.size(), 1);
+            QVERIFY(m_watcher->messages[0].startsWith(
+                "Ooops!!! An Error|The modelled disk has a bad sector 40 (cylinder 1, head 0, "
+                "sector 5): it cannot be read.\nReading stopped at sector 40"));
+            QVERIFY(m_watcher->messages[0].contains("Go on as a rescue from here?"));
+            RescueMap map(2880);
+            std::string error;
+            QCOMPARE(ReadMapFile(image + ".map", map, error), MapReadResult::Read);
+            QCOMPARE(map.SectorsIn(SectorState::Bad), std::vector<int>{40});
+            ExpectPictureShowsTheMap(*window.Map(), map);
+            QVERIFY(window.ReportText().contains("Rescued 2,879 of 2,880 sectors"));
+            ExpectIdle(dialog, JobKind::Read);
+        });
+        std::vector<std::uint8_t> expected = VirtualDrive::Pattern(kBytesPerDisk);
+        std::fill_n(expected.begin() + 40 * 512, 512, 0);
+        std::vector<std::uint8_t> unpacked;
+        std::string error;
+        QVERIFY2(LoadDiskImage(image, unpacked, error), error.c_str());
+        QCOMPARE(unpacked, expected);
+        QVERIFY(!std::filesystem::exists(RescueWorkingPath(image)));
+        // The sectors before the bad one came from the read alone.
+        QVERIFY(!read.empty());
+        QCOMPARE(*read.begin(), 40);
+        QVERIFY(NoJobLeftovers());
     }
 
     // The drive in use is shown; "Other..." takes any path, from the
@@ -1031,7 +1163,7 @@ private slots:
         WriteWholeFile(image, std::vector<std::uint8_t>(kBytesPerDisk, 0xC3));
         const std::vector<std::uint8_t> disk = ReadWholeFile(m_drive->drivePath());
         const QList<int> tabStops = {kIdBrowseSave, kIdSavePath, kIdBrowseOpen, kIdOpenPath,
-                                     kIdVerifyAfterWrite, kIdOk, kIdStart, kIdWrite,
+                                     kIdVerifyAfterWrite, kIdOk, kIdStart, kIdRescue, kIdWrite,
                                      kIdDriveChooser, kIdHomepage};
         // Enter or Space on Homepage opens its page: here only counted.
         int pagesOpened = 0;
@@ -1350,6 +1482,20 @@ private:
                 return;
             dialog->reject();
             QTest::qWait(20);
+        }
+    }
+
+    // Every cell of the picture has the colour of its sector's state in
+    // the map, the rescue over.
+    static void ExpectPictureShowsTheMap(CDiskMapCtrl& picture, const RescueMap& map)
+    {
+        QTRY_VERIFY(!picture.Map().HasDirtyCells());
+        const QImage shown = picture.grab().toImage();
+        for (int n = 0; n < map.Sectors(); ++n) {
+            const Rect cell = picture.Painter().CellRect(n);
+            const ColorRef color = FromQColor(
+                shown.pixelColor((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+            QCOMPARE(color, picture.Painter().ColorOf(CellStateOf(map.State(n), true)));
         }
     }
 

@@ -78,5 +78,8 @@ void MessageBoxWatcher::AnswerQuestion(QMessageBox& box, QWindow* window)
     case QuestionAnswer::EscapeKey:
         QTest::keyClick(window, Qt::Key_Escape);
         break;
+    case QuestionAnswer::YesAltKey:
+        QTest::keyClick(window, Qt::Key_Y, Qt::AltModifier);
+        break;
     }
 }

@@ -18,7 +18,8 @@ class QWindow;
 class MessageBoxWatcher : public QObject {
 public:
     enum class Answer { ClickOk, EnterKey, EscapeKey };
-    enum class QuestionAnswer { ClickYes, ClickNo, EnterKey, SpaceKey, EscapeKey };
+    // YesAltKey: Alt+Y, the keyboard's way to Yes past the default No.
+    enum class QuestionAnswer { ClickYes, ClickNo, EnterKey, SpaceKey, EscapeKey, YesAltKey };
 
     explicit MessageBoxWatcher(Answer answer = Answer::ClickOk);
 
