@@ -1,43 +1,37 @@
-// Takes the README's pictures of the rescue window during and after a real
-// rescue of a damaged stand-in drive: the bad drive library must be
-// preloaded (LD_PRELOAD) with MIRVEL_BAD_DRIVE unset; this program points
-// it at its own drive file.
+// Takes the README's pictures of a rescue started from the dialog, on a
+// damaged stand-in drive (a drive model whose disk holds a small FAT file
+// system): the dialog and its rescue window in the middle of the rescue,
+// and the window with its report at the end.
 // Usage: mirvel_rescue_screenshots OUTPUT_DIRECTORY
+#include "app/qt/diskimage_dlg.h"
 #include "app/qt/rescue_dlg.h"
-#include "jobs/rescue_job.h"
+#include "jobs/control_ids.h"
+#include "sim/drive_model.h"
 #include "tests/support/fat_test_disk.h"
-#include "tests/support/recording_context.h"
 #include "tests/support/virtual_drive.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 
 namespace {
-// Passes everything on to the window, and holds the job once, at the first
-// sector of the retry pass, until the picture of the middle is taken.
-class PausingListener : public RescueMapListener {
+// Holds the rescue's thread once, at its first read of a single sector
+// from the middle of the disk on (the failed tracks read sector by
+// sector), until the pictures of the middle are taken.
+class TransferGate {
 public:
-    explicit PausingListener(RescueMapListener& window) : m_window(window) {}
-
-    void MapBegins(const RescueMap& map, const DiskGeometry& geometry) override
+    void OnTransfer(int first, int count)
     {
-        m_window.MapBegins(map, geometry);
-    }
-    void SectorChanged(int sector, SectorState state) override { m_window.SectorChanged(sector, state); }
-    void PositionChanged(RescuePhase phase, int pass, int sector) override
-    {
-        m_window.PositionChanged(phase, pass, sector);
-        if (phase != RescuePhase::Retrying || m_held)
+        if (m_held || count != 1 || first < 1400)
             return;
         m_held = true;
         std::unique_lock<std::mutex> lock(m_lock);
         m_paused = true;
+        m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_released; });
     }
 
@@ -46,6 +40,7 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_paused;
     }
+
     void Release()
     {
         {
@@ -56,12 +51,11 @@ public:
     }
 
 private:
-    RescueMapListener& m_window;
     std::mutex m_lock;
     std::condition_variable m_changed;
+    bool m_held = false;  // the rescue's thread's own
     bool m_paused = false;
     bool m_released = false;
-    bool m_held = false;
 };
 }  // namespace
 
@@ -74,42 +68,35 @@ int main(int argc, char** argv)
     }
     const QString directory = argv[1];
     VirtualDrive drive;
-    WriteWholeFile(drive.drivePath(), FatTestDisk());
-    // Bad sectors in the file, in the FAT's second copy and in free space;
-    // a flaky one that the retry brings back.
-    qputenv("MIRVEL_BAD_DRIVE", drive.drivePath().c_str());
-    qputenv("MIRVEL_BAD_SECTORS", "12,34,1500,1501,2600");
-    qputenv("MIRVEL_FLAKY_SECTORS", "700:2");
+    // Bad sectors in a file, in the FAT's second copy and in free space.
+    DriveModel model(DriveMechanics::BuiltIn(), FatTestDisk());
+    for (int sector : {12, 34, 1500, 1501, 2600})
+        model.FailReadingAt(sector);
+    InstalledDriveModel installed(model);
+    TransferGate gate;
+    model.onTransfer = [&gate](int first, int count) { gate.OnTransfer(first, count); };
 
-    CRescueDlg window;
-    window.resize(980, 520);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
+    CDiskImageDlg dialog;
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
         return 1;
-    const std::string image = drive.PathFor("letters.img");
-    RecordingContext context;
-    context.Launch(JobKind::Read);
-    context.m_strSavePath = image;
-    PausingListener listener(window.StartLive(image, ""));
-    RescueRequest request;
-    request.retries = 2;
-    request.listener = &listener;
-    RescueResult result;
-    std::atomic<bool> done{false};
-    std::thread job([&] {
-        result = RunRescueJob(context, request);
-        done = true;
-    });
-    while (!listener.Paused() && !done)
+    const QString image = drive.PathFor("letters.img").c_str();
+    dialog.SetFileDialogRunner([image](const FileDialogRequest&) { return FileDialogAnswer(image, 0); });
+    qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kIdBrowseSave))->click();
+    qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kIdRescue))->click();
+    CRescueDlg* window = dialog.RescueWindow();
+    if (window == nullptr)
+        return 1;
+    window->resize(980, 520);
+    while (!gate.Paused() && dialog.IsJobAlive())
         QTest::qWait(20);
     QTest::qWait(300);
-    window.grab().save(directory + "/rescue-running.png");
-    listener.Release();
-    while (!done)
+    dialog.grab().save(directory + "/dialog-rescuing.png");
+    window->grab().save(directory + "/rescue-running.png");
+    gate.Release();
+    while (dialog.IsJobAlive())
         QTest::qWait(20);
-    job.join();
-    window.Ended(result.outcome == JobOutcome::Succeeded, result.report);
     QTest::qWait(300);
-    window.grab().save(directory + "/rescue-done.png");
+    window->grab().save(directory + "/rescue-done.png");
     return 0;
 }
