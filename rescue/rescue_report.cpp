@@ -34,6 +34,27 @@ std::string SectorLine(const DiskGeometry& geometry, int n)
            std::to_string(at.head) + ", sector " + std::to_string(at.sector) + ")\n";
 }
 
+std::string PlaceText(const DiskGeometry& geometry, int n)
+{
+    const CHSAddress at = geometry.ToCHS(n);
+    return "cylinder " + std::to_string(at.cylinder) + ", head " + std::to_string(at.head) +
+           ", sector " + std::to_string(at.sector);
+}
+
+// A run of sectors not rescued: one line per sector, but a run of a whole
+// track or more (the part a stopped rescue never reached) in one line.
+std::string RunLines(const DiskGeometry& geometry, int first, int last)
+{
+    if (last - first + 1 < geometry.SectorsPerTrack()) {
+        std::string lines;
+        for (int n = first; n <= last; ++n)
+            lines += SectorLine(geometry, n);
+        return lines;
+    }
+    return "  sectors " + std::to_string(first) + " to " + std::to_string(last) + " (" +
+           PlaceText(geometry, first) + " to " + PlaceText(geometry, last) + ")\n";
+}
+
 std::string HitText(bool hit)
 {
     return hit ? "hit" : "readable";
@@ -117,9 +138,15 @@ std::string ReportText(const RescueMap& map, const DiskGeometry& geometry, const
         return text + "Every sector was read.\n";
     text += std::to_string(missing) + (missing == 1 ? " sector is" : " sectors are") +
             " not rescued (zeros in the image):\n";
-    for (int n = 0; n < map.Sectors(); ++n)
-        if (unreadable[static_cast<std::size_t>(n)])
-            text += SectorLine(geometry, n);
+    for (int n = 0; n < map.Sectors(); ++n) {
+        if (!unreadable[static_cast<std::size_t>(n)])
+            continue;
+        int last = n;
+        while (last + 1 < map.Sectors() && unreadable[static_cast<std::size_t>(last + 1)])
+            ++last;
+        text += RunLines(geometry, n, last);
+        n = last;
+    }
     return text + FileSystemDamageText(image, unreadable);
 }
 }  // namespace

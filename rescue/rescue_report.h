@@ -21,8 +21,9 @@ std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
                                  const std::vector<bool>& unreadable);
 
 // The whole report: sectors rescued of how many and the time taken, each
-// unreadable sector with its cylinder, head and sector, and the file
-// system's damage.
+// unreadable sector with its cylinder, head and sector (a run of a track or
+// more as one line, from its first to its last), and the file system's
+// damage.
 std::string RescueReportText(const RescueMap& map, const DiskGeometry& geometry, double seconds,
                              const std::vector<std::uint8_t>& image);
 
