@@ -118,9 +118,13 @@ void CDialogCommands::OnRescue()
     UpdateData(true);
     if (!MayLaunch(m_host.m_strSavePath))
         return;
-    const std::string notice = ResumeNotice(m_host.m_strSavePath);
-    if (!notice.empty() && !m_host.AskYesNo(notice + "\n\nResume the rescue?", kRescueCaption))
-        return;
+    const std::string& image = m_host.m_strSavePath;
+    const std::string notice = ResumeNotice(image);
+    if (!notice.empty()) {
+        m_host.ShowRescueMap(image, RescueMapPathOf(image));
+        if (!m_host.AskYesNo(notice + "\n\nResume the rescue?", kRescueCaption))
+            return;
+    }
     LaunchRescue(std::nullopt);
 }
 

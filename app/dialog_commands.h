@@ -48,8 +48,9 @@ public:
     void OnStart();
     void OnWrite();
     // A rescue of the drive into the Read group's image, in the rescue
-    // window.  An earlier rescue's map beside the image is continued once
-    // the person has agreed to it.
+    // window.  An earlier rescue's map beside the image is shown in the
+    // window, and continued once the person has agreed to it; on No it
+    // stays there to look at.
     void OnRescue();
 
     // The rescue window's Resume: the rescue of imagePath goes on from its

@@ -82,6 +82,12 @@ public:
     virtual RescueMapListener& OpenRescueWindow(const std::string& imagePath,
                                                 const std::string& mapPath) = 0;
 
+    // Shows the rescue window with the image and its map as they are, to
+    // look at (an earlier rescue's, mirvel-cli's or GNU ddrescue's), while
+    // no rescue runs.  When they cannot be read the window is left as it
+    // was: the rescue that may follow says why.
+    virtual void ShowRescueMap(const std::string& imagePath, const std::string& mapPath) = 0;
+
     // The rescue's job has ended: the window shows its report.  complete:
     // every pass ran (not cancelled, not failed); report: the job's own,
     // empty when it had none.

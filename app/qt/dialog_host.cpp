@@ -41,28 +41,43 @@ void CDiskImageDlg::RememberVerifyAfterWrite(bool on)
     ::RememberVerifyAfterWrite(on);
 }
 
+// Made at its first use, and kept for the next.
+CRescueDlg& CDiskImageDlg::RescueDlg()
+{
+    if (m_rescueDlg != nullptr)
+        return *m_rescueDlg;
+    m_rescueDlg = new CRescueDlg(this);
+    connect(m_rescueDlg, &CRescueDlg::stopRequested, this, [this] { m_commands.OnStopRescue(); });
+    connect(m_rescueDlg, &CRescueDlg::resumeRequested, this,
+            [this](const QString& image, const QString&) { m_commands.OnResumeRescue(image.toStdString()); });
+    // Not every window system hands the keyboard back to the dialog when
+    // the window goes.
+    connect(m_rescueDlg, &QDialog::finished, this, [this] {
+        if (isVisible())
+            activateWindow();
+    });
+    return *m_rescueDlg;
+}
+
 RescueMapListener& CDiskImageDlg::OpenRescueWindow(const std::string& imagePath,
                                                    const std::string& mapPath)
 {
-    if (m_rescueDlg == nullptr) {
-        m_rescueDlg = new CRescueDlg(this);
-        connect(m_rescueDlg, &CRescueDlg::stopRequested, this, [this] { m_commands.OnStopRescue(); });
-        connect(m_rescueDlg, &CRescueDlg::resumeRequested, this,
-                [this](const QString& image, const QString&) {
-                    m_commands.OnResumeRescue(image.toStdString());
-                });
-        // Not every window system hands the keyboard back to the dialog
-        // when the window goes.
-        connect(m_rescueDlg, &QDialog::finished, this, [this] {
-            if (isVisible())
-                activateWindow();
-        });
-    }
-    RescueMapListener& listener = m_rescueDlg->StartLive(imagePath, mapPath);
-    m_rescueDlg->show();
-    m_rescueDlg->raise();
-    m_rescueDlg->activateWindow();
+    CRescueDlg& window = RescueDlg();
+    RescueMapListener& listener = window.StartLive(imagePath, mapPath);
+    window.show();
+    window.raise();
+    window.activateWindow();
     return listener;
+}
+
+// Shown beside the dialog, which keeps the keyboard for its question.
+void CDiskImageDlg::ShowRescueMap(const std::string& imagePath, const std::string& mapPath)
+{
+    std::string error;
+    CRescueDlg& window = RescueDlg();
+    if (!window.OpenMap(imagePath, mapPath, error))
+        return;
+    window.show();
 }
 
 // A window the person closed during the rescue stays closed; one still

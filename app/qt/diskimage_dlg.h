@@ -68,6 +68,7 @@ public:
     // the first rescue and kept for the next.
     RescueMapListener& OpenRescueWindow(const std::string& imagePath,
                                         const std::string& mapPath) override;
+    void ShowRescueMap(const std::string& imagePath, const std::string& mapPath) override;
     void ShowRescueEnded(bool complete, const std::string& report) override;
 
     // The rescue window, once a rescue has opened it; else nullptr.
@@ -80,6 +81,8 @@ signals:
     void jobFinished();
 
 private:
+    CRescueDlg& RescueDlg();
+
     // Construction and data exchange.
     void CreateControls();
     QWidget* CreateControl(const struct DialogControl& control);

@@ -129,6 +129,10 @@ public:
         listeners.push_back(std::make_unique<WatchingListener>());
         return *listeners.back();
     }
+    void ShowRescueMap(const std::string& imagePath, const std::string& mapPath) override
+    {
+        Record("ShowRescueMap(" + imagePath + "|" + mapPath + ")");
+    }
     void ShowRescueEnded(bool complete, const std::string& report) override
     {
         Record(std::string("ShowRescueEnded(") + (complete ? "complete" : "stopped") + ")");
@@ -506,8 +510,9 @@ struct ResumeCase {
 
 class ResumeQuestion : public DialogCommandsTest, public testing::WithParamInterface<ResumeCase> {};
 
-// A map beside the image: the person is told the rescue goes on from it,
-// and only Yes goes on; it reads only what the map does not hold.
+// A map beside the image: the window shows it, the person is told the
+// rescue goes on from it, and only Yes goes on; it reads only what the
+// map does not hold.
 TEST_P(ResumeQuestion, OnlyYesGoesOnFromTheMap)
 {
     const std::string image = drive.PathFor("resumed.img");
@@ -527,10 +532,12 @@ TEST_P(ResumeQuestion, OnlyYesGoesOnFromTheMap)
     commands.OnRescue();
     const std::string question = std::string("AskYesNo(") + kRescueCaption + "|" +
                                  ResumeNotice(image) + "\n\nResume the rescue?)";
-    EXPECT_EQ(host.IndexOf(question), 0);
+    // The map is in the window while the question is asked.
+    EXPECT_EQ(host.IndexOf("ShowRescueMap(" + image + "|" + image + ".map)"), 0);
+    EXPECT_EQ(host.IndexOf(question), 1);
     if (!GetParam().yes) {
         EXPECT_FALSE(commands.IsJobAlive());
-        EXPECT_EQ(host.lines.size(), 1u);
+        EXPECT_EQ(host.lines.size(), 2u);
         EXPECT_EQ(ReadWholeFile(image), before);
         EXPECT_EQ(mended.Transfers(), 0);
         return;

@@ -921,8 +921,9 @@ private slots:
     // alone: Browse by Space, Alt+U; the rescue window opens and takes the
     // keyboard, and at the end shows every sector as the map file says, its
     // report naming the bad sectors and the map.  Escape closes it, the
-    // keyboard is back on Rescue, and Space there resumes once the disk
-    // reads (Alt+Y to the question), taking only what is missing.
+    // keyboard is back on Rescue, and Space there shows the map again and
+    // resumes once the disk reads (Alt+Y to the question), taking only
+    // what is missing.
     void rescueByKeyboardAloneAndResume()
     {
         const std::vector<int> bad{100, 2000, 2001};
@@ -969,9 +970,17 @@ private slots:
             // Another disk, which reads everywhere: a sector the map holds
             // that was read again would show in the image.
             model.InsertDisk(std::vector<std::uint8_t>(kBytesPerDisk, 0xEE));
+            // While the question is asked the window shows the map as it is.
+            bool mapShownWhileAsked = false;
+            m_watcher->onShown = [&](const QString&, QMessageBox&) {
+                mapShownWhileAsked = window.isVisible() &&
+                                     window.Logic().GetMode() == CRescueWindow::Mode::Viewing &&
+                                     window.StatusText() == "2877 of 2880 sectors rescued, 3 not";
+            };
             m_watcher->question = MessageBoxWatcher::QuestionAnswer::YesAltKey;
             Key(Qt::Key_Space);
             QVERIFY(finished.wait(60000));
+            QVERIFY(mapShownWhileAsked);
             QTRY_COMPARE(window.Logic().GetMode(), CRescueWindow::Mode::Ended);
             QCOMPARE(m_watcher->messages,
                      QStringList{QString(kRescueCaption) + "|" +
