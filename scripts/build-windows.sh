@@ -72,44 +72,45 @@ unpacked_source() {
     echo "$found"
 }
 
-# build_bzip2 TRIPLE PREFIX: builds libbz2.a with the cross compiler and
-# installs it with bzlib.h into PREFIX/lib and PREFIX/include.  Debian's
-# bzlib.h declares the functions themselves (WINAPI) unless BZ_IMPORT asks
-# for pointers into a DLL, so the library and its users agree as they stand.
-build_bzip2() {
+# build_static_library TRIPLE PREFIX NAME SOURCE "HEADERS" "UNITS": compiles
+# the C units UNITS of the unpacked SOURCE with the cross compiler into
+# PREFIX/lib/libNAME.a and installs HEADERS (files of SOURCE) into
+# PREFIX/include; nothing when the library is there already.
+build_static_library() {
     triple=$1
     prefix=$2
-    if [ -f "$prefix/lib/libbz2.a" ]; then
+    name=$3
+    source=$4
+    headers=$5
+    units=$6
+    if [ -f "$prefix/lib/lib$name.a" ]; then
         return
     fi
-    objects="$prefix/obj"
-    rm -rf "$prefix"
-    mkdir -p "$objects" "$prefix/lib" "$prefix/include"
-    for unit in blocksort huffman crctable randtable compress decompress bzlib; do
-        "$triple-gcc-posix" -O2 -c "$bzip2_source/$unit.c" -o "$objects/$unit.o"
-    done
-    "$triple-ar" rcs "$prefix/lib/libbz2.a" "$objects"/*.o
-    cp "$bzip2_source/bzlib.h" "$prefix/include/"
-}
-
-# build_zlib TRIPLE PREFIX: builds libz.a with the cross compiler from the
-# library's own units (its gz* file functions included) and installs it
-# with zlib.h and zconf.h into PREFIX.
-build_zlib() {
-    triple=$1
-    prefix=$2
-    if [ -f "$prefix/lib/libz.a" ]; then
-        return
-    fi
-    objects="$prefix/obj-zlib"
+    objects="$prefix/obj-$name"
     rm -rf "$objects"
     mkdir -p "$objects" "$prefix/lib" "$prefix/include"
-    for unit in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
-                inflate inftrees trees uncompr zutil; do
-        "$triple-gcc-posix" -O2 -c "$zlib_source/$unit.c" -o "$objects/$unit.o"
+    for unit in $units; do
+        "$triple-gcc-posix" -O2 -c "$source/$unit.c" -o "$objects/$unit.o"
     done
-    "$triple-ar" rcs "$prefix/lib/libz.a" "$objects"/*.o
-    cp "$zlib_source/zlib.h" "$zlib_source/zconf.h" "$prefix/include/"
+    "$triple-ar" rcs "$prefix/lib/lib$name.a" "$objects"/*.o
+    for header in $headers; do
+        cp "$source/$header" "$prefix/include/"
+    done
+}
+
+# build_bzip2 TRIPLE PREFIX: libbz2.a and bzlib.h.  Debian's bzlib.h
+# declares the functions themselves (WINAPI) unless BZ_IMPORT asks for
+# pointers into a DLL, so the library and its users agree as they stand.
+build_bzip2() {
+    build_static_library "$1" "$2" bz2 "$bzip2_source" bzlib.h \
+        "blocksort huffman crctable randtable compress decompress bzlib"
+}
+
+# build_zlib TRIPLE PREFIX: libz.a from the library's own units (its gz*
+# file functions included), with zlib.h and zconf.h.
+build_zlib() {
+    build_static_library "$1" "$2" z "$zlib_source" "zlib.h zconf.h" \
+        "adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees uncompr zutil"
 }
 
 # build_nettle TRIPLE PREFIX: configures GNU Nettle for the cross compiler
