@@ -50,7 +50,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -993,6 +995,69 @@ private slots:
             QVERIFY(window.ReportText().contains("Rescued 2,880 of 2,880 sectors"));
             QVERIFY(!window.ResumeButton()->isEnabled());
         });
+    }
+
+    // Closing the rescue window (Escape) in the middle of a rescue stops
+    // it: everything read so far is in the image and the map says so, the
+    // window stays closed, and the dialog is idle with the keyboard.
+    void closingTheRescueWindowStopsAndKeepsWhatWasRead()
+    {
+        DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
+        model.FailReadingAt(100);
+        InstalledDriveModel installed(model);
+        std::mutex lock;
+        std::condition_variable changed;
+        bool held = false;
+        bool released = false;
+        model.onTransfer = [&](int first, int) {
+            if (first < 1440)
+                return;
+            std::unique_lock<std::mutex> hold(lock);
+            held = true;
+            changed.notify_all();
+            changed.wait(hold, [&] { return released; });
+        };
+        const std::string image = m_drive->PathFor("stopped.img");
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, "stopped.img");
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Key(Qt::Key_U, Qt::AltModifier);
+            QTRY_VERIFY(dialog.RescueWindow() != nullptr);
+            CRescueDlg& window = *dialog.RescueWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                         std::lock_guard<std::mutex> hold(lock);
+                                         return held;
+                                     }()),
+                                     20000);
+            QTRY_COMPARE(QApplication::activeWindow(), &window);
+            Key(Qt::Key_Escape);
+            QTRY_VERIFY(!window.isVisible());
+            QCOMPARE(dialog.m_bRunning.load(), 0);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                released = true;
+            }
+            changed.notify_all();
+            QVERIFY(finished.wait(30000));
+            QVERIFY(m_watcher->messages.contains("Alert!|Operation Cancelled."));
+            QVERIFY(!window.isVisible());
+            ExpectIdle(dialog, JobKind::Read);
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+        });
+        RescueMap map(2880);
+        std::string error;
+        QCOMPARE(ReadMapFile(image + ".map", map, error), MapReadResult::Read);
+        const int rescued = map.Count(SectorState::Finished);
+        QVERIFY2(rescued >= 1400 && rescued < 2880, qPrintable(QString::number(rescued)));
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(image);
+        const std::vector<std::uint8_t> pattern = VirtualDrive::Pattern(kBytesPerDisk);
+        QCOMPARE(bytes.size(), pattern.size());
+        for (int n = 0; n < 2880; ++n) {
+            const bool same = std::equal(bytes.begin() + n * 512, bytes.begin() + (n + 1) * 512,
+                                         pattern.begin() + n * 512);
+            QVERIFY2(same == (map.State(n) == SectorState::Finished),
+                     qPrintable(QString("sector %1").arg(n)));
+        }
     }
 
     // A read that meets a bad sector offers to go on as a rescue; Alt+Y
