@@ -39,7 +39,7 @@ CRescueDlg::CRescueDlg(QWidget* parent)
     side->addLayout(buttons);
     auto* body = new QHBoxLayout;
     body->addWidget(m_map, 1);
-    body->addLayout(side);
+    body->addLayout(side, 1);
     auto* all = new QVBoxLayout(this);
     all->addLayout(body, 1);
     all->addWidget(m_status);
@@ -59,6 +59,10 @@ CRescueDlg::CRescueDlg(QWidget* parent)
         emit stopRequested();
     });
     ShowLogic();
+    // Wide enough for the report's longest lines (the hash) beside the
+    // picture, as far as the screen allows.
+    const QFontMetrics metrics(font());
+    resize(sizeHint().expandedTo(QSize(metrics.averageCharWidth() * 170, metrics.height() * 30)));
 }
 
 bool CRescueDlg::OpenMap(const std::string& imagePath, const std::string& mapPath, std::string& error)

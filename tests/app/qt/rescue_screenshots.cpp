@@ -87,7 +87,6 @@ int main(int argc, char** argv)
     CRescueDlg* window = dialog.RescueWindow();
     if (window == nullptr)
         return 1;
-    window->resize(980, 520);
     while (!gate.Paused() && dialog.IsJobAlive())
         QTest::qWait(20);
     QTest::qWait(300);
