@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <string>
 #include <vector>
@@ -41,7 +42,14 @@ int CDiskImageApp::InitInstance(int argc, char** argv)
         controls.dwICC = ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES;
         InitCommonControlsEx(&controls);
     }
-    CDiskImageDlg dialog;
-    dialog.DoModal();
+    // The accessibility property service is a COM object of this thread;
+    // the dialog releases it before COM goes.
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    {
+        CDiskImageDlg dialog;
+        dialog.DoModal();
+    }
+    if (com)
+        CoUninitialize();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Construction, messages and data exchange of the main dialog.
 #include "app/win32/diskimage_dlg.h"
 
+#include "app/accessible_names.h"
 #include "app/dialog_template.h"
 #include "app/mnemonics.h"
 #include "app/win32/dialog_settings.h"
@@ -109,6 +110,7 @@ INT_PTR CDiskImageDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_QUERYDRAGICON:
         return reinterpret_cast<INT_PTR>(m_hIcon);
     case WM_DESTROY:
+        m_accessibleProps.Clear();
         if (m_hMessageFilter)
             UnhookWindowsHookEx(m_hMessageFilter);
         m_hMessageFilter = nullptr;
@@ -137,6 +139,7 @@ BOOL CDiskImageDlg::OnInitDialog()
     SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     ConfigureButtons();
     ShowWindow(GetDlgItem(m_hWnd, kIdCompressed), SW_HIDE);
+    NameControls();
     t_filteredDialog = this;
     m_hMessageFilter = SetWindowsHookExA(WH_MSGFILTER, MessageFilter, nullptr, GetCurrentThreadId());
     return TRUE;  // the focus goes to the first tab stop, the Read group's Browse
@@ -163,6 +166,14 @@ void CDiskImageDlg::ConfigureButtons()
         [this](const std::string& url, DWORD error) { ShowHomepageFailure(url, error); });
 }
 
+// Only the Browse buttons need more than their captions: a field takes its
+// name from the label before it, a job button from its caption.
+void CDiskImageDlg::NameControls()
+{
+    for (int id : {kIdBrowseSave, kIdBrowseOpen})
+        m_accessibleProps.SetName(GetDlgItem(m_hWnd, id), AccessibleNameOf(id));
+}
+
 // True when the command was handled here.
 bool CDiskImageDlg::OnCommand(WORD controlId, WORD notification)
 {
@@ -184,6 +195,9 @@ bool CDiskImageDlg::OnCommand(WORD controlId, WORD notification)
         return true;
     case kIdWrite:
         m_commands.OnWrite();
+        return true;
+    case kIdRescue:
+        m_commands.OnRescue();
         return true;
     case kIdVerifyAfterWrite:
         m_commands.OnVerifyAfterWriteClicked();
@@ -240,16 +254,29 @@ CImageButton& CDiskImageDlg::ButtonOf(int controlId)
 
 // --- Mnemonics.
 
-// Sees every message of the dialog's modal loop before the dialog manager
-// does; a mnemonic of the dialog's controls is handled here and goes no
-// further.
+// Sees every message of the dialog's modal loop (and of a message box's)
+// before the dialog manager does, the rescue window's too, which has no
+// loop of its own: a mnemonic of the dialog's controls and a dialog key of
+// the rescue window are handled here and go no further.
 LRESULT CALLBACK CDiskImageDlg::MessageFilter(int code, WPARAM wParam, LPARAM lParam)
 {
-    const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    MSG* message = reinterpret_cast<MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && t_filteredDialog != nullptr && message != nullptr &&
-        t_filteredDialog->OnMnemonic(*message))
+        (t_filteredDialog->OnMnemonic(*message) || t_filteredDialog->OnRescueWindowKey(*message)))
         return TRUE;
     return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The window's dialog manager calls the filter again for the same message:
+// that inner call goes on to it.
+bool CDiskImageDlg::OnRescueWindowKey(MSG& message)
+{
+    if (m_inRescueWindowKey)
+        return false;
+    m_inRescueWindowKey = true;
+    const bool handled = m_rescueDlg.PreTranslateMessage(message);
+    m_inRescueWindowKey = false;
+    return handled;
 }
 
 // Alt+letter, or a letter alone where the focused control types none (a
@@ -367,6 +394,13 @@ void CDiskImageDlg::ShowMessage(const std::string& text, const std::string& capt
     OnDialogThread([this, &text, &caption] { MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_OK); });
 }
 
+bool CDiskImageDlg::OfferRescue(const std::string& text, const std::string& caption)
+{
+    bool yes = false;
+    OnDialogThread([this, &text, &caption, &yes] { yes = AskYesNo(text, caption); });
+    return yes;
+}
+
 void CDiskImageDlg::EnableControl(int controlId, bool on)
 {
     OnDialogThread([this, controlId, on] {
@@ -446,4 +480,30 @@ void CDiskImageDlg::RememberVerifyAfterWrite(bool on)
 void CDiskImageDlg::OnJobEnded()
 {
     EnableWindow(m_driveChooser.Handle(), TRUE);
+}
+
+// --- The rescue window (dialog thread only).
+
+RescueMapListener& CDiskImageDlg::OpenRescueWindow(const std::string& imagePath,
+                                                   const std::string& mapPath)
+{
+    if (m_rescueDlg.Handle() == nullptr && m_rescueDlg.Create(m_hWnd)) {
+        m_rescueDlg.onStop = [this] { m_commands.OnStopRescue(); };
+        m_rescueDlg.onResume = [this](const std::string& image, const std::string&) {
+            m_commands.OnResumeRescue(image);
+        };
+    }
+    RescueMapListener& listener = m_rescueDlg.StartLive(imagePath, mapPath);
+    if (m_rescueDlg.Handle() != nullptr)
+        m_rescueDlg.Show();
+    return listener;
+}
+
+// A window the person closed during the rescue stays closed; one still
+// open comes to the front with the keyboard, its report in view.
+void CDiskImageDlg::ShowRescueEnded(bool complete, const std::string& report)
+{
+    m_rescueDlg.Ended(complete, report);
+    if (m_rescueDlg.Handle() != nullptr && IsWindowVisible(m_rescueDlg.Handle()))
+        m_rescueDlg.Show();
 }

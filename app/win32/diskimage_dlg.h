@@ -7,11 +7,18 @@
 // own message, so it has taken effect when it returns.  The dialog never
 // closes while a job's worker lives: a close asks the job to stop and
 // happens once its worker has ended.
+//
+// A rescue shows in the rescue window, a modeless window the dialog owns:
+// made at the first rescue, kept for the next, and destroyed with the
+// dialog.  The dialog's modal loop hands it its dialog keys through the
+// thread's message filter.
 #pragma once
 
 #include "app/dialog_commands.h"
 #include "app/dialog_host.h"
+#include "app/win32/accessible_props.h"
 #include "app/win32/drive_chooser.h"
+#include "app/win32/rescue_dlg.h"
 #include "controls/win32/image_button.h"
 #include "controls/win32/shaded_progress_ctrl.h"
 
@@ -39,6 +46,8 @@ public:
     void SetProgressPos(int position) override;
     void SetBusy(bool on) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
+    // A question owned by the dialog, as AskYesNo asks it.
+    bool OfferRescue(const std::string& text, const std::string& caption) override;
     void EnableControl(int controlId, bool on) override;
     void SetJobButton(JobKind kind, JobButtonState state) override;
 
@@ -52,6 +61,9 @@ public:
     void EndDialog(int result) override;
     void OnJobEnded() override;
     void RememberVerifyAfterWrite(bool on) override;
+    RescueMapListener& OpenRescueWindow(const std::string& imagePath,
+                                        const std::string& mapPath) override;
+    void ShowRescueEnded(bool complete, const std::string& report) override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -69,6 +81,10 @@ private:
     // manager's own way presses "W&rite" for Alt+R, the "&Read" group's key.
     static LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam);
     bool OnMnemonic(const MSG& message);
+    // The rescue window's dialog keys; true when handled.
+    bool OnRescueWindowKey(MSG& message);
+    // The two Browse buttons say which is which to assistive technology.
+    void NameControls();
 
     // Runs task on the dialog's thread and returns once it has run.
     void OnDialogThread(const std::function<void()>& task);
@@ -78,12 +94,17 @@ private:
 
     HWND m_hWnd = nullptr;
     HHOOK m_hMessageFilter = nullptr;
+    bool m_inRescueWindowKey = false;
     HICON m_hIcon = nullptr;
     CImageButton m_btnStart;
     CImageButton m_btnWrite;
     CImageButton m_btnHomepage;
     CShadedProgressCtrl m_progress;
     CDriveChooser m_driveChooser;
+    CAccessibleProps m_accessibleProps;
+    // Before the commands: a rescue's worker, which the commands end,
+    // feeds the window's listener.
+    CRescueDlg m_rescueDlg;
     CDialogCommands m_commands;
     // Tasks posted to the dialog's thread and not yet run; any thread may
     // add one.  They go with the dialog if its window goes first.

@@ -96,6 +96,7 @@ TEST(Mnemonics, EachLetterFromEveryFocus)
 {
     const LetterCase cases[] = {
         {'s', MnemonicAction::What::Press, kIdStart},
+        {'u', MnemonicAction::What::Press, kIdRescue},
         {'D', MnemonicAction::What::Press, kIdOk},
         {'v', MnemonicAction::What::Focus, kIdDriveChooser},
         {'c', MnemonicAction::What::Nothing, 0},  // the hidden check box

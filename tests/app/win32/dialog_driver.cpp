@@ -29,6 +29,17 @@
 //                                     every focus, IMAGE chosen for Write
 //   verify PROGRAM IMAGE              the verify box: cleared, remembered,
 //                                     checked; IMAGE written each way
+//   rescue PROGRAM IMAGE              a rescue by keyboard alone: Browse,
+//                                     Alt+U, the rescue window's report
+//   offer PROGRAM IMAGE               a read stopped by a bad sector, its
+//                                     offer of a rescue answered Yes
+//   resume PROGRAM IMAGE              a rescue again into IMAGE, whose map is
+//                                     there: the question answered Yes
+//   close-rescue PROGRAM IMAGE GO     the close box while a rescue waits for
+//                                     the stalled drive
+//   hold-rescue PROGRAM IMAGE GO      a rescue by keyboard, its window held
+//                                     mid-rescue and at its end until GO
+//                                     exists (screenshots)
 //
 // In the stall scenarios the drive delivers SECTORS sectors and then waits
 // until the driver creates the file GO.  PROGRAM and IMAGE are relative to
@@ -176,6 +187,58 @@ HWND FindDialogWindow(DWORD processId, const std::string& caption,
     return query.found;
 }
 
+// The rescue window's class and controls (app/win32/rescue_dlg.h).
+constexpr const char* kRescueWindowClass = "MirvelRescueWindow";
+constexpr int kRescueClose = IDCANCEL;
+constexpr int kRescueReport = 1103;
+
+struct RescueWindowQuery {
+    DWORD processId;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchRescueWindow(HWND window, LPARAM lParam)
+{
+    auto* query = reinterpret_cast<RescueWindowQuery*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (owner != query->processId || std::strcmp(className, kRescueWindowClass) != 0 ||
+        !IsWindowVisible(window))
+        return TRUE;
+    query->found = window;
+    return FALSE;
+}
+
+// The program's rescue window, when it is shown.
+HWND FindRescueWindow(DWORD processId)
+{
+    RescueWindowQuery query{processId};
+    EnumWindows(MatchRescueWindow, reinterpret_cast<LPARAM>(&query));
+    return query.found;
+}
+
+// A window's text of any length (a rescue's report lists every bad sector).
+std::string LongTextOf(HWND window)
+{
+    const LRESULT length = [&] {
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &result))
+            return LRESULT{-1};
+        return static_cast<LRESULT>(result);
+    }();
+    if (length < 0)
+        return "<no answer>";
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, 10000, &copied))
+        return "<no answer>";
+    text.resize(copied);
+    return text;
+}
+
 // --- The program under test.
 
 class Program {
@@ -227,7 +290,8 @@ private:
 
 constexpr int kNoId = 0xFFFF;  // -1 as a control number
 enum : int { kBrowseSave = 1000, kSavePath, kCompressed, kBrowseOpen, kOpenPath, kStatus,
-             kProgress = 1007, kStart, kWrite, kHomepage, kDriveChooser, kVerify };
+             kProgress = 1007, kStart, kWrite, kHomepage, kDriveChooser, kVerify, kRescue };
+
 
 struct ExpectedControl {
     int id;
@@ -257,6 +321,7 @@ const ExpectedControl kTemplate[] = {
     {kNoId, "Static", "Progress", 14, 137, 163, 12, WS_GROUP, false},  // hidden: names the bar
     {kProgress, "msctls_progress32", nullptr, 14, 137, 163, 12, 0, false},  // its edge: below
     {kStart, "Button", "&Start", 245, 43, 50, 15, BS_OWNERDRAW | WS_TABSTOP, false},
+    {kRescue, "Button", "Resc&ue", 190, 43, 50, 15, WS_TABSTOP, false},
     {kWrite, "Button", "W&rite", 246, 108, 50, 15, BS_OWNERDRAW | WS_TABSTOP, false},
     {kNoId, "Static", nullptr, 22, 105, 20, 20, SS_ICON, true},
     {kNoId, "Static", nullptr, 21, 39, 20, 20, SS_ICON, true},
@@ -449,11 +514,12 @@ public:
         // ended, which may be after the last box is closed.
         if (!WaitUntil([this] { return Text(kStart) == "&Start" && Text(kWrite) == "W&rite" &&
                                        IsWindowEnabled(Item(IDOK)) && IsWindowEnabled(Item(kVerify)) &&
-                                       IsWindowEnabled(Item(kDriveChooser)); }))
+                                       IsWindowEnabled(Item(kDriveChooser)) &&
+                                       IsWindowEnabled(Item(kRescue)); }))
             Fail("%s the dialog is not idle: Start \"%s\", Write \"%s\"", when, Text(kStart).c_str(),
                  Text(kWrite).c_str());
-        ExpectEnabled({kOpenPath, kSavePath, kBrowseOpen, kBrowseSave, kStart, kWrite, IDOK, kCompressed,
-                       kHomepage, kVerify, kDriveChooser},
+        ExpectEnabled({kOpenPath, kSavePath, kBrowseOpen, kBrowseSave, kStart, kRescue, kWrite, IDOK,
+                       kCompressed, kHomepage, kVerify, kDriveChooser},
                       true);
         if (ProgressPosition() != 0)
             Fail("%s the progress bar stands at %d", when, ProgressPosition());
@@ -771,10 +837,26 @@ int Write(const std::string& program, const std::string& image)
     return 0;
 }
 
+// A question box that asks with No as its default, focused answer.
+void ExpectNoByDefault(HWND box, const char* what)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info);
+    if (GetDlgItem(box, IDYES) == nullptr || info.hwndFocus != GetDlgItem(box, IDNO))
+        Fail("%s lacks Yes or has its focus elsewhere than on No", what);
+}
+
+const char* const kErrorCaption = "Ooops!!! An Error";
+const char* const kOfferQuestion = "Go on as a rescue from here?";
+
 // The system's report is an ownerless box; the dialog stays usable while
 // it is up and afterwards.
 // The error box begins with the system's text of an error code (`expected`
-// in digits), or holds a text of Mirvel's own.
+// in digits), or holds a text of Mirvel's own.  A read that stopped at a
+// sector it could not read first offers a rescue in a box of the dialog's,
+// with the same caption: Enter takes its default answer, No, and the read
+// ends as it always has.
 int ReadError(const std::string& program, const std::string& image, const std::string& expected)
 {
     Session session;
@@ -782,7 +864,31 @@ int ReadError(const std::string& program, const std::string& image, const std::s
         return 1;
     session.Browse(kBrowseSave, FullPath(image));
     session.Press(kStart);
-    HWND box = session.WaitForBox("Ooops!!! An Error", true);
+    HWND offer = nullptr;
+    HWND box = nullptr;
+    WaitUntil([&] {
+        offer = FindDialogWindow(session.Process().Id(), kErrorCaption,
+                                 [&](HWND w) { return GetWindow(w, GW_OWNER) == session.Dialog(); });
+        box = FindDialogWindow(session.Process().Id(), kErrorCaption,
+                               [](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; });
+        return offer != nullptr || box != nullptr;
+    });
+    if (offer != nullptr) {
+        const std::string question = Session::BoxText(offer);
+        if (question.find(kOfferQuestion) == std::string::npos ||
+            question.find(FullPath(image) + ".map") == std::string::npos)
+            Fail("the offer of a rescue says \"%s\"", question.c_str());
+        ExpectNoByDefault(offer, "the offer of a rescue");
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(offer, nullptr), &info);
+        PostKey(info.hwndFocus, VK_RETURN);
+        if (!WaitUntil([offer] { return !IsWindow(offer); }))
+            Fail("Enter did not answer the offer");
+        box = nullptr;
+    }
+    if (box == nullptr)
+        box = session.WaitForBox(kErrorCaption, true);
     if (box == nullptr)
         return 1;
     const std::string text = Session::BoxText(box);
@@ -832,7 +938,7 @@ int AnsweredNo(const std::string& program, const std::string& image)
     // the focus between the Read group's Browse and Write, from wherever the
     // keyboard is.
     for (int stop : std::initializer_list<int>{kBrowseSave, kSavePath, kBrowseOpen, kOpenPath, kVerify,
-                                               IDOK, kStart, kWrite, kDriveChooser, kHomepage}) {
+                                               IDOK, kStart, kRescue, kWrite, kDriveChooser, kHomepage}) {
         Ask(session.Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(session.Item(stop)), TRUE);
         session.ExpectFocus(stop, "before Alt+R");
         PostAltLetter(session.Item(stop), 'r');
@@ -966,7 +1072,7 @@ bool StartStalledRead(Session& session, const std::string& image, int sectors)
         return false;
     }
     session.ExpectText(kStart, "Cancel", "the Start button");
-    session.ExpectEnabled({kOpenPath, kSavePath, kBrowseOpen, kBrowseSave, kWrite, IDOK}, false);
+    session.ExpectEnabled({kOpenPath, kSavePath, kBrowseOpen, kBrowseSave, kWrite, IDOK, kRescue}, false);
     session.ExpectEnabled({kStart, kHomepage}, true);
 
     // The bar is ours: a filled part in the lightest tone of the highlight,
@@ -1322,8 +1428,8 @@ int HoldChooser(const std::string& program, const std::string& goFile)
 
 // The places the keyboard can be in the idle dialog, in tab order (the
 // Compressed box is hidden).
-const int kTabStops[] = {kBrowseSave, kSavePath, kBrowseOpen, kOpenPath, kVerify,
-                         IDOK,        kStart,    kWrite,      kDriveChooser, kHomepage};
+const int kTabStops[] = {kBrowseSave, kSavePath, kBrowseOpen, kOpenPath, kVerify,      IDOK,
+                         kStart,      kRescue,   kWrite,      kDriveChooser, kHomepage};
 
 // The letters of the captions' mnemonics, each once.
 std::string MnemonicLetters()
@@ -1351,11 +1457,13 @@ std::unique_ptr<Session> OpenWithImage(const std::string& program, const std::st
 }
 
 // What came of a key: the question before a write was asked (and answered
-// No), or the dialog closed.  Message boxes and file dialogs the key
-// opened are closed: the empty path's box with OK, a file dialog
-// cancelled.
+// No), the empty path's box came, or the dialog closed.  Message boxes and
+// file dialogs the key opened are closed: the empty path's box with OK, a
+// file dialog cancelled.  A rescue window never opens: nothing is chosen
+// to rescue into.
 struct KeyOutcome {
     bool asked = false;
+    bool emptyPath = false;
     bool closed = false;
 };
 
@@ -1373,6 +1481,7 @@ KeyOutcome SettleAfterKey(Session& session)
             outcome.asked = true;
             session.Dismiss(box, IDNO);
         } else if (HWND error = FindDialogWindow(pid, "Error")) {
+            outcome.emptyPath = Session::BoxText(error) == "Please Select a path first!";
             session.Dismiss(error);
         } else if (FindDialogWindow(pid, "Save As") != nullptr) {
             session.AnswerFileDialog("", -1, true);
@@ -1381,6 +1490,10 @@ KeyOutcome SettleAfterKey(Session& session)
     }
     if (session.Process().Running() && session.Text(kWrite) != "W&rite")
         Fail("a write started without the question");
+    if (HWND rescue = FindRescueWindow(pid)) {
+        Fail("a rescue window opened with no image chosen");
+        PostMessageA(rescue, WM_CLOSE, 0, 0);
+    }
     return outcome;
 }
 
@@ -1391,7 +1504,10 @@ KeyOutcome SettleAfterKey(Session& session)
 // (Enter on a field or on "&Done", Alt+D) is followed by a fresh start;
 // one that opened the Write group's file dialog, which was cancelled, by
 // choosing the image again.  Enter and Space on Homepage open its page in
-// a browser and are left out.  The script checks the disk afterwards.
+// a browser and are left out.  No image is chosen for the Read group, so
+// Start and "Resc&ue" (Alt+U from anywhere, Enter and Space on it) only
+// say so: the sweep never reads either.  The script checks the disk
+// afterwards.
 int Sweep(const std::string& program, const std::string& image)
 {
     struct SweepKey {
@@ -1427,6 +1543,9 @@ int Sweep(const std::string& program, const std::string& image)
             if (outcome.asked != pressesWrite)
                 Fail("%s on control %d %s", key.name.c_str(), stop,
                      outcome.asked ? "asked to write" : "did not ask before writing");
+            const bool pressesRescue = key.alt ? key.key == 'U' : stop == kRescue;
+            if (pressesRescue && !outcome.emptyPath)
+                Fail("%s on control %d did not press Rescue", key.name.c_str(), stop);
             if (outcome.closed && session->Process().WaitForExit() != 0)
                 Fail("%s on control %d ended the program abnormally", key.name.c_str(), stop);
         }
@@ -1509,6 +1628,204 @@ int Verify(const std::string& program, const std::string& image)
     return 0;
 }
 
+// --- Rescues from the dialog.
+
+// Waits for the rescue window to show and then for its rescue to end (its
+// report in place, Stop back to Close); returns the window, or nullptr.
+HWND WaitForRescueEnd(Session& session)
+{
+    HWND window = nullptr;
+    if (!WaitUntil([&] { return (window = FindRescueWindow(session.Process().Id())) != nullptr; })) {
+        Fail("no rescue window appeared; title \"%s\", status \"%s\"", TextOf(session.Dialog()).c_str(),
+             session.Text(kStatus).c_str());
+        return nullptr;
+    }
+    if (GetWindow(window, GW_OWNER) != session.Dialog())
+        Fail("the rescue window is not owned by the dialog");
+    HWND report = GetDlgItem(window, kRescueReport);
+    if (!WaitUntil([&] { return LongTextOf(report).rfind("Rescued ", 0) == 0 &&
+                                TextOf(GetDlgItem(window, kRescueClose)) == "&Close"; })) {
+        Fail("the rescue did not end: its report says \"%s\"", LongTextOf(report).c_str());
+        return nullptr;
+    }
+    return window;
+}
+
+// The ended rescue's window holds the keyboard and reports `rescued` of the
+// disk's sectors and the map beside image; Escape closes it, and the
+// dialog is idle with the keyboard on Rescue.
+void ExpectRescueReport(Session& session, HWND window, const std::string& image, const std::string& rescued)
+{
+    const std::string report = LongTextOf(GetDlgItem(window, kRescueReport));
+    Note(("report: " + report).c_str());
+    if (report.rfind("Rescued " + rescued + " of 2,880 sectors", 0) != 0)
+        Fail("the report begins \"%s\", wanted \"Rescued %s of 2,880 sectors\"",
+             report.substr(0, report.find('\n')).c_str(), rescued.c_str());
+    if (report.find("Map: " + FullPath(image) + ".map") == std::string::npos)
+        Fail("the report does not name the map %s.map", FullPath(image).c_str());
+    HWND focus = nullptr;
+    if (!WaitUntil([&] { return IsChild(window, focus = session.FocusedWindow()) != FALSE; }, 10000)) {
+        Fail("the ended rescue's window does not have the keyboard");
+        return;
+    }
+    PostKey(focus, VK_ESCAPE);
+    if (!WaitUntil([window] { return IsWindowVisible(window) == FALSE; }, 10000))
+        Fail("Escape did not close the rescue window");
+    session.ExpectIdle("after the rescue");
+    session.ExpectFocus(kRescue, "after the rescue");
+}
+
+// A rescue by keyboard alone: Space on the Read group's Browse (where the
+// keyboard starts), the path typed into the file dialog, Alt+U.  The
+// script checks the image and its map.
+int RescueByKeyboard(const std::string& program, const std::string& image)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.ExpectFocus(kBrowseSave, "at the start");
+    PressKey(session, VK_SPACE);
+    session.AnswerFileDialog(FullPath(image));
+    session.ExpectText(kSavePath, FullPath(image), "the save path");
+    session.ExpectFocus(kBrowseSave, "after Browse");
+    PressKey(session, 'u', true);
+    HWND window = WaitForRescueEnd(session);
+    if (window == nullptr)
+        return 1;
+    ExpectRescueReport(session, window, image, "2,877");
+    session.CloseWithDone();
+    return 0;
+}
+
+// Start on a damaged drive: the read stops at a bad sector and offers to
+// go on as a rescue, with No as its default; Y answers Yes, and the rescue
+// keeps the sectors read and goes on to the end of the disk.  No plain
+// read's error follows.
+int OfferYes(const std::string& program, const std::string& image)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.Browse(kBrowseSave, FullPath(image));
+    PressKey(session, 's', true);
+    HWND offer = session.WaitForBox(kErrorCaption);
+    if (offer == nullptr)
+        return 1;
+    const std::string question = Session::BoxText(offer);
+    if (question.find(kOfferQuestion) == std::string::npos)
+        Fail("the offer of a rescue says \"%s\"", question.c_str());
+    ExpectNoByDefault(offer, "the offer of a rescue");
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(offer, nullptr), &info);
+    PostLetter(info.hwndFocus, 'y');
+    if (!WaitUntil([offer] { return !IsWindow(offer); }))
+        Fail("Y did not answer the offer");
+    HWND window = WaitForRescueEnd(session);
+    if (window == nullptr)
+        return 1;
+    if (FindDialogWindow(session.Process().Id(), kErrorCaption) != nullptr)
+        Fail("the read's error box came after Yes");
+    ExpectRescueReport(session, window, image, "2,877");
+    session.CloseWithDone();
+    return 0;
+}
+
+// Rescue into an image whose map is there: the question says the rescue
+// goes on from the map; No (Enter, its default) starts nothing, Y resumes.
+int ResumeRescue(const std::string& program, const std::string& image)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.Browse(kBrowseSave, FullPath(image));
+    for (const char answer : {'n', 'y'}) {
+        PressKey(session, 'u', true);
+        HWND box = session.WaitForBox("Rescue");
+        if (box == nullptr)
+            return 1;
+        const std::string question = Session::BoxText(box);
+        if (question.find("Resume the rescue?") == std::string::npos ||
+            question.find(FullPath(image) + ".map") == std::string::npos)
+            Fail("the question before a resume says \"%s\"", question.c_str());
+        ExpectNoByDefault(box, "the question before a resume");
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info);
+        if (answer == 'n')
+            PostKey(info.hwndFocus, VK_RETURN);
+        else
+            PostLetter(info.hwndFocus, 'y');
+        if (!WaitUntil([box] { return !IsWindow(box); }))
+            Fail("the question before a resume did not close");
+        if (answer == 'n') {
+            Sleep(1000);
+            if (FindRescueWindow(session.Process().Id()) != nullptr)
+                Fail("No to the question before a resume started a rescue");
+            session.ExpectIdle("after No to a resume");
+        }
+    }
+    HWND window = WaitForRescueEnd(session);
+    if (window == nullptr)
+        return 1;
+    ExpectRescueReport(session, window, image, "2,880");
+    session.CloseWithDone();
+    return 0;
+}
+
+// The dialog's close box while a rescue waits for the drive: the rescue
+// stops, keeping what it read (the script checks the image and map), and
+// the dialog closes once it has ended.
+int CloseDuringRescue(const std::string& program, const std::string& image, const std::string& goFile)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.Browse(kBrowseSave, FullPath(image));
+    PressKey(session, 'u', true);
+    if (!WaitUntil([&] { return FindRescueWindow(session.Process().Id()) != nullptr &&
+                                session.Text(kStart) == "Cancel"; })) {
+        Fail("no rescue runs after Alt+U");
+        Release(goFile);
+        return 1;
+    }
+    session.ExpectEnabled({kRescue, IDOK, kBrowseSave}, false);
+    PostMessageA(session.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Sleep(1000);
+    if (!IsWindow(session.Dialog()) || !session.Process().Running())
+        Fail("the dialog went away while its rescue was running");
+    Release(goFile);
+    session.ExpectBox("Alert!", "Operation Cancelled.");
+    const long status = session.Process().WaitForExit();
+    if (status != 0)
+        Fail("the program did not end with status 0 after the rescue (%ld)", status);
+    return 0;
+}
+
+// A rescue started by keyboard on a drive that holds it up: the window is
+// held mid-rescue until GO exists, then at its end until GO exists again
+// (screenshots).
+int HoldRescue(const std::string& program, const std::string& image, const std::string& goFile)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.Browse(kBrowseSave, FullPath(image));
+    PressKey(session, 'u', true);
+    if (!WaitUntil([&] { return FindRescueWindow(session.Process().Id()) != nullptr; }))
+        Fail("no rescue window appeared");
+    Sleep(2000);
+    Note("rescuing");
+    WaitForGo(goFile);
+    HWND window = WaitForRescueEnd(session);
+    Note("ended");
+    WaitForGo(goFile);
+    if (window != nullptr)
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    session.CloseWithDone();
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: mirvel-dialog-driver SCENARIO PROGRAM [ARGUMENTS]\n");
@@ -1557,6 +1874,16 @@ int main(int argc, char** argv)
         status = Sweep(program, argv[3]);
     else if (scenario == "verify" && argc == 4)
         status = Verify(program, argv[3]);
+    else if (scenario == "rescue" && argc == 4)
+        status = RescueByKeyboard(program, argv[3]);
+    else if (scenario == "offer" && argc == 4)
+        status = OfferYes(program, argv[3]);
+    else if (scenario == "resume" && argc == 4)
+        status = ResumeRescue(program, argv[3]);
+    else if (scenario == "close-rescue" && argc == 5)
+        status = CloseDuringRescue(program, argv[3], argv[4]);
+    else if (scenario == "hold-rescue" && argc == 5)
+        status = HoldRescue(program, argv[3], argv[4]);
     else if ((scenario == "sfx-yes" || scenario == "sfx-no") && argc == 3)
         status = SelfExtractor(program, scenario == "sfx-yes");
     else

@@ -58,6 +58,23 @@ hash_shown() {
 }
 blank() { head -c 1474560 /dev/zero >"$1"; }
 
+# rescued IMAGE SECTOR...: IMAGE is the drive with those sectors zeros, and
+# its map beside it names exactly those sectors bad ('-').
+rescued() {
+    image=$1; shift
+    cp drive expected-rescue
+    for sector in "$@"; do
+        dd if=/dev/zero of=expected-rescue bs=512 seek="$sector" count=1 conv=notrunc 2>/dev/null
+    done
+    same expected-rescue "$image"
+    if [ ! -f "$image.map" ]; then
+        fail "no map $image.map beside the rescued image"
+        return
+    fi
+    bad_sectors=$(ddrescuelog -l- -b512 "$image.map" | tr '\n' ' ')
+    [ "$bad_sectors" = "$* " ] || fail "$image.map names the bad sectors \"$bad_sectors\", wanted \"$* \""
+}
+
 # drive FILE: drive A: is FILE of this test.
 drive() {
     remove_drive_links
@@ -192,8 +209,26 @@ wineserver -k 2>/dev/null
 if [ "$BITS" = 64 ]; then
     # A sector that cannot be read (EIO, which Wine reports as "not ready"):
     # the system's report, the same way.
+    # The read first offers to go on as a rescue; No keeps the sectors read
+    # as before and makes no map.
     drive drive
     damaged 40 read-error Mirvel-answered.exe bad.img 21
+    [ "$(stat -c %s bad.img 2>/dev/null)" = 20480 ] && cmp -s -n 20480 drive bad.img ||
+        fail "bad.img is not the 40 sectors read before the bad one"
+    [ -e bad.img.map ] && fail "No to the offer of a rescue left bad.img.map"
+
+    # A rescue from the dialog by keyboard alone, of a drive with three bad
+    # sectors; then the offer after a read error answered Yes.
+    damaged 40,41,1000 rescue Mirvel-answered.exe rescued.img
+    rescued rescued.img 40 41 1000
+    damaged 40,41,1000 offer Mirvel-answered.exe offered.img
+    rescued offered.img 40 41 1000
+    # Resumed on a drive whose only bad sector is one the first rescue had
+    # read: only the sectors not yet rescued are read, and the image is
+    # whole.
+    damaged 100 resume Mirvel-answered.exe rescued.img
+    same drive rescued.img
+    ddrescuelog -D rescued.img.map 2>/dev/null || fail "rescued.img.map does not say every sector is rescued"
 
     # Cancel and the close box while the drive holds the job up at a
     # quarter of the disk; the unfinished image is removed.
@@ -201,8 +236,13 @@ if [ "$BITS" = 64 ]; then
         held 720 "$scenario" Mirvel-answered.exe stalled.img 720 go
         [ -e stalled.img ] && fail "$scenario left the unfinished stalled.img"
     done
+    # The close box mid-rescue: the rescue stops and keeps what it read.
+    held 720 close-rescue Mirvel-answered.exe closed.img go
+    cmp -s -n "$((720 * 512))" drive closed.img || fail "closed.img lacks the sectors read before the close"
+    [ "$(ddrescuelog -l+ -b512 closed.img.map 2>/dev/null | wc -l)" -ge 720 ] ||
+        fail "closed.img.map does not keep the sectors read before the close"
 else
-    echo "skipped on 32-bit Wine: a damaged and a held drive (LD_PRELOAD libraries of this machine's architecture)"
+    echo "skipped on 32-bit Wine: a damaged and a held drive (LD_PRELOAD libraries of this machine's architecture): the read error, the rescues from the dialog, Cancel and close mid-read"
 fi
 
 if [ "$failures" -ne 0 ]; then
