@@ -35,11 +35,11 @@
 //                                     offer of a rescue answered Yes
 //   resume PROGRAM IMAGE              a rescue again into IMAGE, whose map is
 //                                     there: the question answered Yes
-//   close-rescue PROGRAM IMAGE GO     the close box while a rescue waits for
-//                                     the stalled drive
+//   close-rescue PROGRAM IMAGE SECTORS GO  the close box while a rescue
+//                                     waits for the stalled drive
 //   hold-rescue PROGRAM IMAGE GO      a rescue by keyboard, its window held
-//                                     mid-rescue and at its end until GO
-//                                     exists (screenshots)
+//                                     mid-rescue until GO exists and at its
+//                                     end until GO.end exists (screenshots)
 //
 // In the stall scenarios the drive delivers SECTORS sectors and then waits
 // until the driver creates the file GO.  PROGRAM and IMAGE are relative to
@@ -191,6 +191,7 @@ HWND FindDialogWindow(DWORD processId, const std::string& caption,
 constexpr const char* kRescueWindowClass = "MirvelRescueWindow";
 constexpr int kRescueClose = IDCANCEL;
 constexpr int kRescueReport = 1103;
+constexpr int kRescueStatus = 1104;
 
 struct RescueWindowQuery {
     DWORD processId;
@@ -1776,16 +1777,22 @@ int ResumeRescue(const std::string& program, const std::string& image)
 // The dialog's close box while a rescue waits for the drive: the rescue
 // stops, keeping what it read (the script checks the image and map), and
 // the dialog closes once it has ended.
-int CloseDuringRescue(const std::string& program, const std::string& image, const std::string& goFile)
+int CloseDuringRescue(const std::string& program, const std::string& image, int sectors,
+                      const std::string& goFile)
 {
     Session session;
     if (!session.Open(program))
         return 1;
     session.Browse(kBrowseSave, FullPath(image));
     PressKey(session, 'u', true);
-    if (!WaitUntil([&] { return FindRescueWindow(session.Process().Id()) != nullptr &&
-                                session.Text(kStart) == "Cancel"; })) {
-        Fail("no rescue runs after Alt+U");
+    // The rescue window's status line counts the sectors rescued.
+    const std::string reached = std::to_string(sectors) + " of 2880 sectors rescued";
+    HWND window = nullptr;
+    if (!WaitUntil([&] { return (window = FindRescueWindow(session.Process().Id())) != nullptr &&
+                                session.Text(kStart) == "Cancel" &&
+                                TextOf(GetDlgItem(window, kRescueStatus)).find(reached) != std::string::npos; })) {
+        Fail("no rescue reached the stall after Alt+U: its status reads \"%s\"",
+             window != nullptr ? TextOf(GetDlgItem(window, kRescueStatus)).c_str() : "");
         Release(goFile);
         return 1;
     }
@@ -1816,10 +1823,11 @@ int HoldRescue(const std::string& program, const std::string& image, const std::
         Fail("no rescue window appeared");
     Sleep(2000);
     Note("rescuing");
-    WaitForGo(goFile);
+    // The drive holds every transfer past the stall while GO is missing.
+    WaitUntil([&] { return GetFileAttributesA(goFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 600000);
     HWND window = WaitForRescueEnd(session);
     Note("ended");
-    WaitForGo(goFile);
+    WaitForGo(goFile + ".end");
     if (window != nullptr)
         PostMessageA(window, WM_CLOSE, 0, 0);
     session.CloseWithDone();
@@ -1880,8 +1888,8 @@ int main(int argc, char** argv)
         status = OfferYes(program, argv[3]);
     else if (scenario == "resume" && argc == 4)
         status = ResumeRescue(program, argv[3]);
-    else if (scenario == "close-rescue" && argc == 5)
-        status = CloseDuringRescue(program, argv[3], argv[4]);
+    else if (scenario == "close-rescue" && argc == 6)
+        status = CloseDuringRescue(program, argv[3], std::atoi(argv[4]), argv[5]);
     else if (scenario == "hold-rescue" && argc == 5)
         status = HoldRescue(program, argv[3], argv[4]);
     else if ((scenario == "sfx-yes" || scenario == "sfx-no") && argc == 3)

@@ -42,7 +42,7 @@ loader=wine
 # wait_for_line TEXT: the driver has printed TEXT (it holds there).
 wait_for_line() {
     for _ in $(seq 600); do
-        grep -qx "$1" out && return 0
+        tr -d '\r' <out | grep -qx "$1" && return 0
         sleep 0.5
     done
     echo "FAIL: the driver never printed \"$1\""; cat out err
@@ -53,7 +53,7 @@ wait_for_line() {
 # cover (its dialog, a dropped list, the rescue window), into OUT/NAME.
 picture() {
     sleep 1.5
-    box=$(xwininfo -root -tree | awk '/"Mirvel-answered.exe"\)/ { print $1 }' | while read -r id; do
+    box=$(xwininfo -root -tree | awk '/"[Mm]irvel-answered\.exe"\)/ { print $1 }' | while read -r id; do
               xwininfo -id "$id"
           done | awk '
         /Absolute upper-left X:/ { x = $NF }
@@ -100,6 +100,6 @@ LD_PRELOAD="$SLOW $BAD" MIRVEL_BAD_DRIVE="$work/drive" MIRVEL_BAD_SECTORS=40,41,
 wait_for_line rescuing && picture windows-rescue-running.png
 touch go
 wait_for_line ended && picture windows-rescue-done.png
-touch go
+touch go.end
 wait
 cat out

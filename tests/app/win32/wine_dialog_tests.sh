@@ -237,7 +237,7 @@ if [ "$BITS" = 64 ]; then
         [ -e stalled.img ] && fail "$scenario left the unfinished stalled.img"
     done
     # The close box mid-rescue: the rescue stops and keeps what it read.
-    held 720 close-rescue Mirvel-answered.exe closed.img go
+    held 720 close-rescue Mirvel-answered.exe closed.img 720 go
     cmp -s -n "$((720 * 512))" drive closed.img || fail "closed.img lacks the sectors read before the close"
     [ "$(ddrescuelog -l+ -b512 closed.img.map 2>/dev/null | wc -l)" -ge 720 ] ||
         fail "closed.img.map does not keep the sectors read before the close"
