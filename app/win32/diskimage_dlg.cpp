@@ -494,8 +494,16 @@ RescueMapListener& CDiskImageDlg::OpenRescueWindow(const std::string& imagePath,
         };
     }
     RescueMapListener& listener = m_rescueDlg.StartLive(imagePath, mapPath);
-    if (m_rescueDlg.Handle() != nullptr)
+    if (m_rescueDlg.Handle() != nullptr) {
         m_rescueDlg.Show();
+        // The launch that follows disables the dialog's focused control,
+        // which hands the activation back to the dialog: the window comes
+        // to the front again once the launch is done.
+        PostToDialogThread([this] {
+            if (IsWindowVisible(m_rescueDlg.Handle()))
+                m_rescueDlg.Show();
+        });
+    }
     return listener;
 }
 

@@ -1797,6 +1797,8 @@ int CloseDuringRescue(const std::string& program, const std::string& image, int 
         return 1;
     }
     session.ExpectEnabled({kRescue, IDOK, kBrowseSave}, false);
+    if (!WaitUntil([&] { return IsChild(window, session.FocusedWindow()) != FALSE; }, 10000))
+        Fail("the rescue window does not have the keyboard mid-rescue");
     PostMessageA(session.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
     Sleep(1000);
     if (!IsWindow(session.Dialog()) || !session.Process().Running())
