@@ -13,6 +13,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -484,17 +485,44 @@ void CDiskImageDlg::OnJobEnded()
 
 // --- The rescue window (dialog thread only).
 
+// Owned by the dialog, and placed to its right where the screen has room,
+// else as far right as the screen allows, so that it covers as little of
+// the dialog as it can.
+bool CDiskImageDlg::MakeRescueWindow()
+{
+    if (m_rescueDlg.Handle() != nullptr)
+        return true;
+    if (!m_rescueDlg.Create(m_hWnd))
+        return false;
+    m_rescueDlg.onStop = [this] { m_commands.OnStopRescue(); };
+    m_rescueDlg.onResume = [this](const std::string& image, const std::string&) {
+        m_commands.OnResumeRescue(image);
+    };
+    RECT dialog{};
+    RECT window{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetWindowRect(m_hWnd, &dialog) && GetWindowRect(m_rescueDlg.Handle(), &window) &&
+        GetMonitorInfoA(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        const LONG width = window.right - window.left;
+        const LONG height = window.bottom - window.top;
+        LONG x = dialog.right + 8;
+        if (x + width > work.right)
+            x = std::max(work.left, work.right - width);
+        const LONG y = std::max(work.top, std::min(dialog.top, work.bottom - height));
+        SetWindowPos(m_rescueDlg.Handle(), nullptr, x, y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return true;
+}
+
 RescueMapListener& CDiskImageDlg::OpenRescueWindow(const std::string& imagePath,
                                                    const std::string& mapPath)
 {
-    if (m_rescueDlg.Handle() == nullptr && m_rescueDlg.Create(m_hWnd)) {
-        m_rescueDlg.onStop = [this] { m_commands.OnStopRescue(); };
-        m_rescueDlg.onResume = [this](const std::string& image, const std::string&) {
-            m_commands.OnResumeRescue(image);
-        };
-    }
+    const bool made = MakeRescueWindow();
     RescueMapListener& listener = m_rescueDlg.StartLive(imagePath, mapPath);
-    if (m_rescueDlg.Handle() != nullptr) {
+    if (made) {
         m_rescueDlg.Show();
         // The launch that follows disables the dialog's focused control,
         // which hands the activation back to the dialog: the window comes
@@ -505,6 +533,16 @@ RescueMapListener& CDiskImageDlg::OpenRescueWindow(const std::string& imagePath,
         });
     }
     return listener;
+}
+
+// Shown beside the dialog without the keyboard, which stays with the
+// dialog's question.
+void CDiskImageDlg::ShowRescueMap(const std::string& imagePath, const std::string& mapPath)
+{
+    std::string error;
+    if (!MakeRescueWindow() || !m_rescueDlg.OpenMap(imagePath, mapPath, error))
+        return;
+    ShowWindow(m_rescueDlg.Handle(), SW_SHOWNOACTIVATE);
 }
 
 // A window the person closed during the rescue stays closed; one still

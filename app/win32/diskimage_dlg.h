@@ -63,6 +63,7 @@ public:
     void RememberVerifyAfterWrite(bool on) override;
     RescueMapListener& OpenRescueWindow(const std::string& imagePath,
                                         const std::string& mapPath) override;
+    void ShowRescueMap(const std::string& imagePath, const std::string& mapPath) override;
     void ShowRescueEnded(bool complete, const std::string& report) override;
 
 private:
@@ -85,6 +86,9 @@ private:
     bool OnRescueWindowKey(MSG& message);
     // The two Browse buttons say which is which to assistive technology.
     void NameControls();
+    // Makes the rescue window at its first use, beside the dialog; false
+    // when it cannot be made.
+    bool MakeRescueWindow();
 
     // Runs task on the dialog's thread and returns once it has run.
     void OnDialogThread(const std::function<void()>& task);

@@ -1732,8 +1732,26 @@ int OfferYes(const std::string& program, const std::string& image)
     return 0;
 }
 
+// While the question before a resume is asked, and after its No, the
+// rescue window shows the image's map as it is, to look at: no rescue
+// runs in it.
+void ExpectMapShown(Session& session, const std::string& image)
+{
+    HWND window = FindRescueWindow(session.Process().Id());
+    if (window == nullptr) {
+        Fail("the map of %s was not shown", image.c_str());
+        return;
+    }
+    const std::string title = TextOf(window);
+    const std::string status = TextOf(GetDlgItem(window, kRescueStatus));
+    if (title != "Rescue map - " + image || status.find(" of 2880 sectors rescued, ") == std::string::npos ||
+        TextOf(GetDlgItem(window, kRescueClose)) != "&Close")
+        Fail("the window does not show the map: title \"%s\", status \"%s\"", title.c_str(),
+             status.c_str());
+}
+
 // Rescue into an image whose map is there: the question says the rescue
-// goes on from the map; No (Enter, its default) starts nothing, Y resumes.
+// goes on from the map; the window shows the map; No (Enter, its default) starts nothing, Y resumes.
 int ResumeRescue(const std::string& program, const std::string& image)
 {
     Session session;
@@ -1761,11 +1779,16 @@ int ResumeRescue(const std::string& program, const std::string& image)
             Fail("the question before a resume did not close");
         if (answer == 'n') {
             Sleep(1000);
-            if (FindRescueWindow(session.Process().Id()) != nullptr)
-                Fail("No to the question before a resume started a rescue");
+            ExpectMapShown(session, image);
             session.ExpectIdle("after No to a resume");
         }
     }
+    // The window leaves the map it showed for the rescue that goes on.
+    if (!WaitUntil([&] {
+            HWND shown = FindRescueWindow(session.Process().Id());
+            return shown != nullptr && TextOf(shown).rfind("Rescue map - ", 0) != 0;
+        }))
+        Fail("Y to the question before a resume started no rescue");
     HWND window = WaitForRescueEnd(session);
     if (window == nullptr)
         return 1;
