@@ -49,8 +49,10 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +194,8 @@ constexpr const char* kRescueWindowClass = "MirvelRescueWindow";
 constexpr int kRescueClose = IDCANCEL;
 constexpr int kRescueReport = 1103;
 constexpr int kRescueStatus = 1104;
+constexpr int kRescueMap = 1102;
+constexpr int kRescueSector = 1105;
 
 struct RescueWindowQuery {
     DWORD processId;
@@ -1652,8 +1656,153 @@ HWND WaitForRescueEnd(Session& session)
     return window;
 }
 
-// The ended rescue's window holds the keyboard and reports `rescued` of the
-// disk's sectors and the map beside image; Escape closes it, and the
+// The sector numbers a report lists as not rescued ("  sector N (...").
+std::vector<int> SectorsListed(const std::string& report)
+{
+    std::vector<int> sectors;
+    const std::string mark = "\n  sector ";
+    for (std::size_t at = report.find(mark); at != std::string::npos; at = report.find(mark, at + 1))
+        sectors.push_back(std::atoi(report.c_str() + at + mark.size()));
+    return sectors;
+}
+
+// What a window shows on the screen, 0x00RRGGBB a pixel, row by row: the
+// window must be on top.
+struct ScreenPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+ScreenPicture Capture(HWND window)
+{
+    ScreenPicture picture;
+    RECT client{};
+    GetClientRect(window, &client);
+    picture.width = client.right;
+    picture.height = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    // From the screen itself: another process's window keeps its pixels to
+    // itself.
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr && bits != nullptr) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, picture.width, picture.height, screen, origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+        const auto* first = static_cast<const std::uint32_t*>(bits);
+        picture.pixels.assign(first, first + picture.width * picture.height);
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+// The middles of the areas of one colour in the picture, each area its
+// pixels that touch (a cell, or the legend's swatch).
+std::vector<POINT> AreasOfColor(const ScreenPicture& picture, std::uint32_t color)
+{
+    std::vector<POINT> middles;
+    std::vector<bool> seen(picture.pixels.size(), false);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y * picture.width + x);
+            if (seen[at] || (picture.pixels[at] & 0xFFFFFF) != color)
+                continue;
+            LONG left = x, right = x, top = y, bottom = y;
+            std::vector<POINT> todo{{x, y}};
+            seen[at] = true;
+            while (!todo.empty()) {
+                const POINT p = todo.back();
+                todo.pop_back();
+                left = std::min(left, p.x), right = std::max(right, p.x);
+                top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+                for (const POINT n : {POINT{p.x + 1, p.y}, POINT{p.x - 1, p.y}, POINT{p.x, p.y + 1},
+                                      POINT{p.x, p.y - 1}}) {
+                    if (n.x < 0 || n.y < 0 || n.x >= picture.width || n.y >= picture.height)
+                        continue;
+                    const std::size_t next = static_cast<std::size_t>(n.y * picture.width + n.x);
+                    if (!seen[next] && (picture.pixels[next] & 0xFFFFFF) == color) {
+                        seen[next] = true;
+                        todo.push_back(n);
+                    }
+                }
+            }
+            middles.push_back({(left + right) / 2, (top + bottom) / 2});
+        }
+    return middles;
+}
+
+// The sector the window names with the mouse at a point of its map ("Sector
+// N: ..." under the picture); -1 where it names none.  The mouse goes
+// away from the picture first, so that a name still there from before is
+// not taken; a move the window system did not pass on is tried again, a
+// pixel over.
+int SectorUnderMouse(HWND window, HWND map, POINT point)
+{
+    HWND line = GetDlgItem(window, kRescueSector);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        POINT away{attempt, attempt};
+        ClientToScreen(map, &away);
+        SetCursorPos(away.x, away.y);
+        if (!WaitUntil([line] { return TextOf(line).rfind("Sector ", 0) != 0; }, 1000))
+            continue;
+        POINT on{point.x + attempt % 2, point.y};
+        ClientToScreen(map, &on);
+        SetCursorPos(on.x, on.y);
+        if (WaitUntil([line] { return TextOf(line).rfind("Sector ", 0) == 0; }, 1500))
+            return std::atoi(TextOf(line).c_str() + 7);
+    }
+    return -1;
+}
+
+// Every cell drawn as unreadable, found on the screen and named by the
+// window under the mouse, is a sector the report lists, and every listed
+// sector is drawn so: the picture shows the damage where the map says.
+void ExpectPictureShowsTheListedSectors(HWND window, const std::string& report)
+{
+    std::vector<int> listed = SectorsListed(report);
+    HWND map = GetDlgItem(window, kRescueMap);
+    SetForegroundWindow(window);
+    Sleep(500);
+    constexpr std::uint32_t kUnreadable = 0xD22323;  // the picture's red, RGB(210, 35, 35)
+    std::vector<int> drawn;
+    const ScreenPicture picture = Capture(map);
+    for (const POINT middle : AreasOfColor(picture, kUnreadable)) {
+        const int sector = SectorUnderMouse(window, map, middle);
+        if (sector >= 0)  // else the legend's swatch
+            drawn.push_back(sector);
+    }
+    POINT away{0, 0};
+    ClientToScreen(map, &away);
+    SetCursorPos(away.x, away.y);
+    std::sort(listed.begin(), listed.end());
+    std::sort(drawn.begin(), drawn.end());
+    if (drawn != listed) {
+        std::string text;
+        for (const int n : drawn)
+            text += " " + std::to_string(n);
+        Fail("the picture shows as unreadable the sectors%s, not the %zu the report lists", text.c_str(),
+             listed.size());
+    }
+}
+
+// The ended rescue's window reports `rescued` of the disk's sectors and the
+// map beside image, its picture shows the sectors not rescued where the
+// report lists them, and it holds the keyboard; Escape closes it, and the
 // dialog is idle with the keyboard on Rescue.
 void ExpectRescueReport(Session& session, HWND window, const std::string& image, const std::string& rescued)
 {
@@ -1664,6 +1813,7 @@ void ExpectRescueReport(Session& session, HWND window, const std::string& image,
              report.substr(0, report.find('\n')).c_str(), rescued.c_str());
     if (report.find("Map: " + FullPath(image) + ".map") == std::string::npos)
         Fail("the report does not name the map %s.map", FullPath(image).c_str());
+    ExpectPictureShowsTheListedSectors(window, report);
     HWND focus = nullptr;
     if (!WaitUntil([&] { return IsChild(window, focus = session.FocusedWindow()) != FALSE; }, 10000)) {
         Fail("the ended rescue's window does not have the keyboard");
