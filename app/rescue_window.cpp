@@ -1,5 +1,6 @@
 #include "app/rescue_window.h"
 
+#include "jobs/rescue_job.h"
 #include "rescue/disk_image_loader.h"
 #include "rescue/fat12_volume.h"
 #include "rescue/map_file.h"
@@ -50,7 +51,7 @@ bool CRescueWindow::Open(const std::string& imagePath, const std::string& mapPat
         error = "The image " + imagePath + " holds no disk of a known format.";
         return false;
     }
-    const std::string map = mapPath.empty() ? imagePath + ".map" : mapPath;
+    const std::string map = mapPath.empty() ? RescueMapPathOf(imagePath) : mapPath;
     RescueMap states(format->geometry.TotalSectors());
     switch (ReadMapFile(map, states, error)) {
     case MapReadResult::Read: break;
@@ -76,7 +77,7 @@ RescueMapListener& CRescueWindow::Start(const std::string& imagePath, const std:
 {
     m_mode = Mode::Watching;
     m_imagePath = imagePath;
-    m_mapPath = mapPath.empty() ? imagePath + ".map" : mapPath;
+    m_mapPath = mapPath.empty() ? RescueMapPathOf(imagePath) : mapPath;
     m_geometry = geometry;
     m_owners.clear();
     m_report.clear();
@@ -90,7 +91,7 @@ RescueMapListener& CRescueWindow::StartLive(const std::string& imagePath, const 
 {
     m_mode = Mode::Watching;
     m_imagePath = imagePath;
-    m_mapPath = mapPath.empty() ? imagePath + ".map" : mapPath;
+    m_mapPath = mapPath.empty() ? RescueMapPathOf(imagePath) : mapPath;
     m_geometry.reset();
     m_owners.clear();
     m_report.clear();

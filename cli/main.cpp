@@ -106,7 +106,7 @@ int ListFiles(const CliCommand& command)
         return kExitFailed;
     }
     RescueMap map(static_cast<int>(image.size() / RescueMap::kSectorBytes));
-    const std::string mapPath = command.map.empty() ? command.image + ".map" : command.map;
+    const std::string mapPath = command.map.empty() ? RescueMapPathOf(command.image) : command.map;
     const MapReadResult mapRead = ReadMapFile(mapPath, map, error);
     if (mapRead != MapReadResult::Read && (mapRead != MapReadResult::Missing || !command.map.empty())) {
         std::fprintf(stderr, "mirvel-cli: %s\n",
