@@ -112,6 +112,10 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
                 return Failure("--drive needs a path");
         } else if (argument == "--rescue") {
             command.rescue = true;
+        } else if (argument == "--unfinished") {
+            if (command.action != CliAction::Hash)
+                return Failure("--unfinished belongs to the hash command");
+            command.unfinished = true;
         } else if (argument == "--no-verify") {
             if (command.action != CliAction::Write)
                 return Failure("--no-verify belongs to the write command");
@@ -157,7 +161,7 @@ std::string HelpText()
                        "       mirvel-cli read --rescue [--retries N] [--map MAPFILE] [--drive PATH] IMAGE\n"
                        "       mirvel-cli write [--drive PATH] [--no-verify] IMAGE\n"
                        "       mirvel-cli files [--map MAPFILE] IMAGE\n"
-                       "       mirvel-cli hash IMAGE...\n"
+                       "       mirvel-cli hash [--unfinished] IMAGE...\n"
                        "       mirvel-cli --help | --version\n"
                        "\n"
                        "Reads a whole 1.44 MB floppy disk, sector by sector, into an image file,\n"
@@ -185,8 +189,13 @@ std::string HelpText()
                        "  hash IMAGE...  print the CRC32, MD5, SHA-1 and SHA-256 of the disk each\n"
                        "                 IMAGE holds (unpacked from a .cim or .exe), never of\n"
                        "                 the file itself\n"
+                       "  --unfinished   hash an image whose map (IMAGE.map) says its read is\n"
+                       "                 unfinished as it is, naming the map, instead of\n"
+                       "                 refusing it\n"
                        "  files IMAGE    list the files on IMAGE (any kind) with sizes and\n"
-                       "                 dates, marking damaged ones when IMAGE.map is there\n"
+                       "                 dates, marking damaged ones when IMAGE.map is there;\n"
+                       "                 an unfinished read is listed only with its map named\n"
+                       "                 by --map\n"
                        "  --drive PATH   the drive to use: a floppy device or volume, or a\n"
                        "                 regular 1,474,560-byte file standing in for a drive\n"
                        "                 (default: $MIRVEL_DRIVE when set, else ") +
@@ -197,15 +206,19 @@ std::string HelpText()
            "\n"
            "Progress goes to standard output, messages to standard error as\n"
            "CAPTION: TEXT.  A read or write that succeeds prints the disk's SHA-256\n"
-           "on standard output.  Ctrl-C cancels the job as the Cancel button would; a\n"
-           "second Ctrl-C, a second or more later, stops at once without waiting\n"
-           "for the drive, still removing an unfinished image.  A drive that\n"
+           "on standard output.  Ctrl-C, SIGTERM and SIGHUP cancel the job as the\n"
+           "Cancel button would; a second one, a second or more later, stops at once\n"
+           "without waiting for the drive, still removing an unfinished image.  A\n"
+           "read that stops early leaves a map beside the sectors it kept, and an\n"
+           "image whose map says it is unfinished is not written or hashed: read\n"
+           "--rescue continues it.  A drive that\n"
            "another Mirvel job is using is refused at once (reads may share one).\n"
            "A self-extracting image writes itself onto a disk: run it with --help.\n"
            "\n"
            "Exit status: 0 done, 1 failed, 2 usage error, 3 stopped by a second\n"
            "Ctrl-C, 4 rescued with sectors that could not be read (the image is\n"
-           "whole, those sectors zeros), 130 cancelled.\n";
+           "whole, those sectors zeros), 128 + the signal's number when cancelled\n"
+           "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
 }
 
 std::string VersionText()

@@ -15,6 +15,9 @@ struct CliCommand {
     int retries = 3;      // --retries N, with --rescue
     std::string map;      // --map MAPFILE; empty when not given
     bool verify = true; // write: read the disk back and compare; --no-verify clears it
+    // hash: an image whose map says its read is unfinished is hashed as it
+    // is (--unfinished), instead of refused
+    bool unfinished = false;
 };
 
 inline constexpr int kMaxRetries = 1000;

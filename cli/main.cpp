@@ -17,6 +17,7 @@
 #include "rescue/map_file.h"
 #include "rescue/rescue_report.h"
 #include "jobs/save_kind.h"
+#include "jobs/unfinished_image.h"
 #include "jobs/write_job.h"
 
 #include <cstdio>
@@ -47,7 +48,7 @@ int UsageError(const std::string& reason)
                  "       mirvel-cli read --rescue [--retries N] [--map MAPFILE] [--drive PATH] IMAGE\n"
                  "       mirvel-cli write [--drive PATH] [--no-verify] IMAGE\n"
                  "       mirvel-cli files [--map MAPFILE] IMAGE\n"
-                 "       mirvel-cli hash IMAGE...\n"
+                 "       mirvel-cli hash [--unfinished] IMAGE...\n"
                  "Try 'mirvel-cli --help' for more information.\n",
                  reason.c_str());
     return kExitUsage;
@@ -99,6 +100,12 @@ int RunRescue(CConsoleJobContext& context, const CliCommand& command, const std:
 // Lists the files of an image; a map beside it (or given) marks the damaged.
 int ListFiles(const CliCommand& command)
 {
+    if (const auto unfinished = FindUnfinishedImage(command.image); unfinished && command.map.empty()) {
+        std::fprintf(stderr, "mirvel-cli: %s\nTo list what it holds, name its map: mirvel-cli files --map %s %s\n",
+                     UnfinishedImageText(command.image, *unfinished).c_str(),
+                     unfinished->mapPath.c_str(), command.image.c_str());
+        return kExitFailed;
+    }
     std::vector<std::uint8_t> image;
     std::string error;
     if (!LoadDiskImage(command.image, image, error)) {
@@ -148,12 +155,20 @@ int HashImages(const CliCommand& command)
     for (const std::string& image : command.images) {
         CQuietContext context;
         DiskHashes hashes;
-        if (!HashImageDisk(context, image, hashes)) {
+        std::optional<UnfinishedImage> unfinished;
+        const UnfinishedImageRule rule =
+            command.unfinished ? UnfinishedImageRule::HashAsItIs : UnfinishedImageRule::Refuse;
+        if (!HashImageDisk(context, image, rule, hashes, unfinished)) {
             allHashed = false;
             continue;
         }
-        std::printf("%s\n  CRC32    %s\n  MD5      %s\n  SHA-1    %s\n  SHA-256  %s\n",
-                    image.c_str(), hashes.crc32.c_str(), hashes.md5.c_str(),
+        const std::string unfinishedNote =
+            unfinished ? " (unfinished: " + std::to_string(unfinished->rescued) + " of " +
+                             std::to_string(unfinished->total) + " sectors read, as its map " +
+                             unfinished->mapPath + " says)"
+                       : std::string();
+        std::printf("%s%s\n  CRC32    %s\n  MD5      %s\n  SHA-1    %s\n  SHA-256  %s\n",
+                    image.c_str(), unfinishedNote.c_str(), hashes.crc32.c_str(), hashes.md5.c_str(),
                     hashes.sha1.c_str(), hashes.sha256.c_str());
         std::fflush(stdout);
     }

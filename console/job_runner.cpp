@@ -51,6 +51,7 @@ JobOutcome RunOnWorker(CConsoleJobContext& context, ConsoleJob job)
                 StopWithoutWaiting(context);
     }
     worker.join();
+    NoteJobEnded();
     context.FinishOutput();
     SetOwnerlessMessageSink({});
     return outcome;
@@ -62,7 +63,7 @@ int ExitStatusOf(JobOutcome outcome)
     case JobOutcome::Succeeded:
         return kExitDone;
     case JobOutcome::Cancelled:
-        return kExitCancelled;
+        return CancelledExitStatus();
     case JobOutcome::Failed:
         break;
     }

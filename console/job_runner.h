@@ -1,6 +1,8 @@
 // Runs a disk job for a console front end and turns its outcome into the
-// exit status: 0 done, 1 failed, 130 cancelled (2 is left for usage errors),
-// 3 when a second Ctrl-C stopped the program without waiting for the job.
+// exit status: 0 done, 1 failed, 128 + the signal's number when cancelled
+// (130 after Ctrl-C, 143 after SIGTERM, 129 after SIGHUP; 2 is left for
+// usage errors), 3 when a second request stopped the program without
+// waiting for the job.
 #pragma once
 
 #include "console/console_context.h"
@@ -14,7 +16,6 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitForcedStop = 3;
 // A rescue that made a whole image in which some sectors could not be read.
 inline constexpr int kExitSectorsUnreadable = 4;
-inline constexpr int kExitCancelled = 130;
 
 using ConsoleJob = std::function<JobOutcome(CJobContext& context)>;
 

@@ -1,5 +1,6 @@
 #include "image/output_file.h"
 
+#include "image/leftover_work.h"
 #include "image/unfinished_files.h"
 
 #include <filesystem>
@@ -9,6 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kNameAttempts = 100;
+constexpr int kWorkingNameLetters = 6;
 
 std::string RandomLetters(int count)
 {
@@ -37,6 +39,12 @@ bool IsDeviceOrPipe(const std::string& path)
     const fs::file_status status = fs::status(path, error);
     return !error && fs::exists(status) && !fs::is_regular_file(status) &&
            !fs::is_directory(status);
+}
+
+// ".disk.img.mirvel-": how the working files of the output `path` begin.
+std::string WorkingNamePrefix(const std::string& path)
+{
+    return "." + fs::path(path).filename().string() + ".mirvel-";
 }
 
 bool IsRegularFile(const std::string& path)
@@ -88,14 +96,13 @@ bool COutputFile::Open(const std::string& path, std::string& error)
         return m_stream != nullptr;
     }
     m_direct = false;
-    const fs::path target(m_path);
-    const std::string prefix =
-        (target.parent_path() / ("." + target.filename().string() + ".mirvel-")).string();
+    const std::string prefix = (fs::path(m_path).parent_path() / WorkingNamePrefix(m_path)).string();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        m_workingPath = prefix + RandomLetters(6);
+        m_workingPath = prefix + RandomLetters(kWorkingNameLetters);
         bool exists = false;
         m_stream = CreateExclusiveFile(m_workingPath, exists, error);
         if (m_stream != nullptr) {
+            HoldWorkFile(m_stream);
             RegisterUnfinished(m_workingPath, UnfinishedKind::File);
             if (IsRegularFile(m_path))
                 CopyPermissionBits(m_path, m_stream);
@@ -168,6 +175,21 @@ void COutputFile::Abandon()
         ForgetUnfinished(m_workingPath);
     }
     m_workingPath.clear();
+}
+
+std::vector<std::string> RemoveLeftoversBeside(const std::string& path)
+{
+    const std::string target = FollowLink(path);
+    const std::string prefix = WorkingNamePrefix(target);
+    const fs::path directory = fs::path(target).parent_path();
+    const std::string place = directory.empty() ? "." : directory.string();
+    // A working file kept where no free name could be had holds the
+    // sectors of a read that stopped, with their map beside it: it stays.
+    return RemoveLeftoverWork(place, [&](const std::string& name) {
+        std::error_code error;
+        return name.size() == prefix.size() + kWorkingNameLetters && name.rfind(prefix, 0) == 0 &&
+               !fs::exists(fs::path(place) / (name + ".map"), error);
+    });
 }
 
 std::string KeepUnderFreeName(const std::string& source, const std::string& stem,

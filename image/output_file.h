@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // One output file (an image the user asked for).  A regular file, or a name
 // with nothing there, is written under a fresh name in the same directory,
@@ -15,7 +16,9 @@
 // umask); a file that is replaced keeps its permission bits.  A link is
 // followed: the file it names is replaced and the link stays.  The working
 // file is registered as unfinished until it is in place or removed, so a
-// forced stop removes it too.
+// forced stop removes it too, and held while it is open
+// (image/leftover_work.h), so that a later run removes it when this one
+// was killed.
 class COutputFile {
 public:
     COutputFile() = default;
@@ -71,6 +74,11 @@ private:
     bool m_direct = false;
     bool m_replacesAFile = false;
 };
+
+// Removes the working files of the output `path` that runs which were
+// killed left beside it (no living process holds them), and returns their
+// paths.
+std::vector<std::string> RemoveLeftoversBeside(const std::string& path);
 
 // Puts the file at source under the first name of stem + extension,
 // stem + "-1" + extension, stem + "-2" + extension ... that nothing had,

@@ -2,6 +2,7 @@
 
 #include "image/unfinished_files.h"
 
+#include <cstdio>
 #include <filesystem>
 
 CJobTempDir::~CJobTempDir()
@@ -19,6 +20,7 @@ bool CJobTempDir::Create(std::string& error)
         return true;
     if (!CreateJobDirectory(m_path, error))
         return false;
+    m_hold.Hold(m_path);
     RegisterUnfinished(m_path, UnfinishedKind::Directory);
     return true;
 }
@@ -26,11 +28,27 @@ bool CJobTempDir::Create(std::string& error)
 void CJobTempDir::Keep()
 {
     m_kept = true;
-    if (!m_path.empty())
-        ForgetUnfinished(m_path);
+    if (m_path.empty())
+        return;
+    ForgetUnfinished(m_path);
+    if (std::FILE* marker = std::fopen(FilePath(kKeptMarkerName).c_str(), "wb"))
+        std::fclose(marker);
 }
 
 std::string CJobTempDir::FilePath(const std::string& name) const
 {
     return (std::filesystem::path(m_path) / name).string();
+}
+
+std::vector<std::string> RemoveLeftoverJobDirectories()
+{
+    std::string place;
+    std::string ignored;
+    if (!JobDirectoriesPlace(PlaceUse::LookOnly, place, ignored))
+        return {};
+    return RemoveLeftoverWork(place, [&](const std::string& name) {
+        std::error_code error;
+        return name.rfind(kJobDirectoryPrefix, 0) == 0 &&
+               !std::filesystem::exists(std::filesystem::path(place) / name / kKeptMarkerName, error);
+    });
 }

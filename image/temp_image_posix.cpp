@@ -79,10 +79,11 @@ bool SafeSharedDirectory(std::string& directory, std::string& error)
     return true;
 }
 
-bool PrivateDirectory(const std::string& shared, std::string& directory, std::string& error)
+bool PrivateDirectory(const std::string& shared, PlaceUse use, std::string& directory,
+                      std::string& error)
 {
     directory = shared + (shared.back() == '/' ? "" : "/") + "mirvel-" + std::to_string(geteuid());
-    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (use == PlaceUse::Make && mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
         error = "The private temporary directory cannot be made: " + SystemReason(directory, errno);
         return false;
     }
@@ -101,13 +102,18 @@ bool PrivateDirectory(const std::string& shared, std::string& directory, std::st
 }
 }  // namespace
 
-bool CreateJobDirectory(std::string& path, std::string& error)
+bool JobDirectoriesPlace(PlaceUse use, std::string& place, std::string& error)
 {
     std::string shared;
+    return SafeSharedDirectory(shared, error) && PrivateDirectory(shared, use, place, error);
+}
+
+bool CreateJobDirectory(std::string& path, std::string& error)
+{
     std::string privateDirectory;
-    if (!SafeSharedDirectory(shared, error) || !PrivateDirectory(shared, privateDirectory, error))
+    if (!JobDirectoriesPlace(PlaceUse::Make, privateDirectory, error))
         return false;
-    std::string pattern = privateDirectory + "/job-XXXXXX";
+    std::string pattern = privateDirectory + "/" + kJobDirectoryPrefix + "XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         error = "A temporary directory for this job cannot be made in " +
                 SystemReason(privateDirectory, errno);

@@ -20,7 +20,7 @@ std::string RandomSuffix(std::mt19937& generator)
 }
 }  // namespace
 
-bool CreateJobDirectory(std::string& path, std::string& error)
+bool JobDirectoriesPlace(PlaceUse, std::string& place, std::string& error)
 {
     char directory[MAX_PATH] = {};
     const DWORD length = GetTempPathA(MAX_PATH, directory);
@@ -28,10 +28,19 @@ bool CreateJobDirectory(std::string& path, std::string& error)
         error = "The system's temporary directory cannot be found";
         return false;
     }
+    place = directory;
+    return true;
+}
+
+bool CreateJobDirectory(std::string& path, std::string& error)
+{
+    std::string directory;
+    if (!JobDirectoriesPlace(PlaceUse::Make, directory, error))
+        return false;
     std::mt19937 generator(std::random_device{}() ^ GetCurrentProcessId() ^ GetTickCount());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string candidate =
-            std::string(directory) + "mirvel-job-" + RandomSuffix(generator);
+            directory + "mirvel-" + kJobDirectoryPrefix + RandomSuffix(generator);
         if (CreateDirectoryA(candidate.c_str(), nullptr)) {
             path = candidate;
             return true;
@@ -39,6 +48,6 @@ bool CreateJobDirectory(std::string& path, std::string& error)
         if (GetLastError() != ERROR_ALREADY_EXISTS)
             break;
     }
-    error = "A temporary directory for this job cannot be made in " + std::string(directory);
+    error = "A temporary directory for this job cannot be made in " + directory;
     return false;
 }

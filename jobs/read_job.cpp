@@ -11,8 +11,10 @@
 #include "jobs/compression_stage.h"
 #include "jobs/disk_steps.h"
 #include "jobs/drive_session.h"
+#include "jobs/leftover_cleanup.h"
 #include "jobs/progress_text.h"
 #include "jobs/save_kind.h"
+#include "rescue/map_file.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -55,6 +57,7 @@ public:
     JobOutcome Run()
     {
         DetectPlatform();
+        ClearLeftoverWork(m_context, SavePath());
         std::string reason;
         if (!OpenTarget(reason)) {
             m_context.ShowMessage("Unable to create file.\n" + reason + ".", "File Error");
@@ -232,14 +235,39 @@ private:
                    ".";
         if (!Compressed())
             return "The image " + SavePath() + " is incomplete: it holds the first " +
-                   SectorsOfDisk(m_sectorsDone) + ".";
+                   SectorsOfDisk(m_sectorsDone) + "." +
+                   (m_output.IsDirect() ? std::string() : MarkUnfinished(SavePath()));
         std::string where =
             KeepUnderFreeName(m_rawPath, PathWithoutExtension(SavePath()), ".img", reason);
         if (where.empty()) {
             m_workDir.Keep();
             where = m_rawPath;
         }
-        return KeptBesideText(where);
+        return KeptBesideText(where) + MarkUnfinished(where);
+    }
+
+    // Writes the map beside the sectors kept at imagePath: those read are
+    // rescued, the rest not tried, so that a rescue into the same image
+    // goes on where the read stopped, and no job takes the part for a
+    // whole disk of a smaller format.  A map already there stays.  Returns
+    // the sentence that says so.
+    std::string MarkUnfinished(const std::string& imagePath) const
+    {
+        const std::string mapPath = RescueMapPathOf(imagePath);
+        std::error_code ignored;
+        if (std::filesystem::exists(mapPath, ignored))
+            return " No map was written beside it, as " + mapPath + " is there already.";
+        RescueMap map(Geometry().TotalSectors());
+        for (int n = 0; n < m_sectorsDone; ++n)
+            map.SetState(n, SectorState::Finished);
+        map.SetPosition(RescuePhase::Copying, 1, m_sectorsDone);
+        const MapFileHeader header{"(a read that stopped at sector " + std::to_string(m_sectorsDone) + ")",
+                                   MapTimeNow()};
+        std::string error;
+        if (!WriteMapFile(mapPath, map, header, error))
+            return " Its map could not be written: " + error + ".";
+        return " Its map " + mapPath + " marks the rest as not read; a rescue into " + imagePath +
+               " goes on from there.";
     }
 
     // The file at the save path stays; the sectors read are put beside it.
@@ -252,7 +280,7 @@ private:
         if (where.empty())
             return "The " + SectorsOfDisk(m_sectorsDone) + " read could not be saved: " + reason +
                    ".";
-        return KeptBesideText(where);
+        return KeptBesideText(where) + MarkUnfinished(where);
     }
 
     std::string KeptBesideText(const std::string& where) const

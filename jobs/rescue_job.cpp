@@ -6,8 +6,10 @@
 #include "image/temp_image.h"
 #include "jobs/compression_stage.h"
 #include "jobs/drive_session.h"
+#include "jobs/leftover_cleanup.h"
 #include "rescue/disk_image_loader.h"
 #include "rescue/map_file.h"
+#include "rescue/map_formats.h"
 #include "rescue/rescue_image_file.h"
 #include "rescue/rescue_passes.h"
 #include "rescue/rescue_report.h"
@@ -65,6 +67,7 @@ public:
         m_mapPath = m_request.mapPath.empty() ? RescueMapPathOf(m_imagePath) : m_request.mapPath;
         m_workingPath = Packed() ? RescueWorkingPath(m_imagePath) : m_imagePath;
         m_header = MapFileHeader{m_request.commandLine, MapTimeNow()};
+        ClearLeftoverWork(m_context, m_imagePath);
         std::string error;
         if (!Prepare(error))
             return Refused(error);
@@ -128,6 +131,7 @@ private:
         }
         if (m_request.seed)
             return PrepareSeeded(error);
+        SettleInterruptedMapWrite();
         switch (ReadMapOfAKnownFormat(error)) {
         case MapReadResult::Missing:
             return PrepareNew(error);
@@ -139,24 +143,39 @@ private:
         }
     }
 
+    // A map being replaced when a run was killed: where the map it was to
+    // replace is there, that one is whole and the new one goes; where it is
+    // not (killed while writing the first map), a new map that reads whole
+    // takes its place, and one that does not goes.
+    void SettleInterruptedMapWrite()
+    {
+        const std::string unfinished = MapWorkingPath(m_mapPath);
+        if (!Exists(unfinished))
+            return;
+        std::error_code ignored;
+        RescueMap map(0);
+        const DiskFormat* format = nullptr;
+        std::string reason;
+        if (!Exists(m_mapPath) &&
+            ReadMapOfAnyFormat(unfinished, map, format, reason) == MapReadResult::Read) {
+            std::filesystem::rename(unfinished, m_mapPath, ignored);
+            return;
+        }
+        std::filesystem::remove(unfinished, ignored);
+    }
+
     // A map's size tells which format of disk it describes; a size of no
     // known format is refused like a map of another disk.
     MapReadResult ReadMapOfAKnownFormat(std::string& error)
     {
-        for (const DiskFormat& format : KnownFormats()) {
-            RescueMap map(format.geometry.TotalSectors());
-            const MapReadResult result = ReadMapFile(m_mapPath, map, error);
-            if (result == MapReadResult::WrongSize)
-                continue;
-            if (result == MapReadResult::Read) {
-                UseGeometry(format.geometry);
-                m_map = std::move(map);
-            }
-            return result;
+        RescueMap map(0);
+        const DiskFormat* format = nullptr;
+        const MapReadResult result = ReadMapOfAnyFormat(m_mapPath, map, format, error);
+        if (result == MapReadResult::Read) {
+            UseGeometry(format->geometry);
+            m_map = std::move(map);
         }
-        error = "the map " + m_mapPath + " describes a disk of no format Mirvel knows (" +
-                KnownFormatNames() + ")";
-        return MapReadResult::WrongSize;
+        return result;
     }
 
     void UseGeometry(const DiskGeometry& geometry)
@@ -236,6 +255,10 @@ private:
 
     bool PrepareResume(std::string& error)
     {
+        // A rescue killed after its first map and before its image: the
+        // map claims nothing, and the rescue starts afresh under it.
+        if (m_map.Count(SectorState::Finished) == 0 && !Exists(m_workingPath) && !Exists(m_imagePath))
+            return true;
         const long long bytes = m_geometry.TotalBytes();
         if (Packed() && !Exists(m_workingPath)) {
             if (!Exists(m_imagePath)) {
@@ -286,11 +309,28 @@ private:
         if (!m_filesReady) {
             if (m_map.Count(SectorState::Finished) == 0)
                 return true;
-            if (!m_file.Create(m_workingPath, m_geometry.TotalBytes(), m_saveError))
+            if (!MakeFiles(m_saveError))
                 return false;
-            m_filesReady = true;
         }
         return SaveImage(m_saveError) && WriteMapFile(m_mapPath, m_map, m_header, m_saveError);
+    }
+
+    // A new rescue's map comes first, claiming nothing, and then its image,
+    // so that at no moment an image lies at the target without the map
+    // that lets the same command go on: killed in between, the next run
+    // finds a map with nothing rescued and starts afresh under it.
+    bool MakeFiles(std::string& error)
+    {
+        const RescueMap nothingRescued(m_map.Sectors());
+        if (!WriteMapFile(m_mapPath, nothingRescued, m_header, error))
+            return false;
+        if (!m_file.Create(m_workingPath, m_geometry.TotalBytes(), error)) {
+            std::error_code ignored;
+            std::filesystem::remove(m_mapPath, ignored);
+            return false;
+        }
+        m_filesReady = true;
+        return true;
     }
 
     // A packed image is made from the working file; the map then describes

@@ -8,7 +8,9 @@
 #include "jobs/disk_steps.h"
 #include "jobs/drive_session.h"
 #include "jobs/image_rejection.h"
+#include "jobs/leftover_cleanup.h"
 #include "jobs/progress_text.h"
+#include "jobs/unfinished_image.h"
 #include "jobs/verify_step.h"
 #include "jobs/write_preparation.h"
 
@@ -51,6 +53,13 @@ public:
     JobOutcome Run()
     {
         m_path = m_context.m_strOpenPath;
+        ClearLeftoverWork(m_context, {});
+        if (const auto unfinished = FindUnfinishedImage(m_path)) {
+            m_context.ShowMessage(UnfinishedImageText(m_path, *unfinished) +
+                                      "\nNothing was written to the disk.",
+                                  kUnfinishedImageCaption);
+            return Ending(JobOutcome::Failed);
+        }
         m_preparation = PrepareImageForWrite(m_context, m_path, m_workDir, m_failure);
         m_context.EnableControl(kIdWrite, false);
         if (ReportImageRejection(m_context, m_preparation, m_failure))

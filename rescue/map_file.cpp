@@ -133,11 +133,16 @@ std::string MapFileText(const RescueMap& map, const MapFileHeader& header)
     return text.str();
 }
 
+std::string MapWorkingPath(const std::string& path)
+{
+    return path + ".mirvel-new";
+}
+
 bool WriteMapFile(const std::string& path, const RescueMap& map, const MapFileHeader& header,
                   std::string& error)
 {
     const std::string text = MapFileText(map, header);
-    const std::string working = path + ".mirvel-new";
+    const std::string working = MapWorkingPath(path);
     std::remove(working.c_str());
     bool exists = false;
     std::FILE* file = CreateExclusiveFile(working, exists, error);

@@ -29,8 +29,12 @@ std::string MapTimeNow();
 // The text of the map file.
 std::string MapFileText(const RescueMap& map, const MapFileHeader& header);
 
+// The new file beside the map at path that WriteMapFile writes before it
+// renames it over the map.
+std::string MapWorkingPath(const std::string& path);
+
 // Replaces the file at path by the map in one step: the text goes to a new
-// file beside it, which is pushed to the medium and renamed over the old
+// file beside it (MapWorkingPath), which is pushed to the medium and renamed over the old
 // one, so the path always holds a whole map, the old or the new.  Returns
 // false, with a reason naming the file, when that fails; the old map then
 // stays.

@@ -97,11 +97,12 @@ std::string SfxHelpText(const std::string& programName)
            "  --version       show the version of Mirvel that made this program\n"
            "\n"
            "Progress goes to standard output, messages to standard error as\n"
-           "CAPTION: TEXT.  Ctrl-C cancels the write; a second Ctrl-C, a second\n"
-           "or more later, stops at once without waiting for the drive.\n"
+           "CAPTION: TEXT.  Ctrl-C, SIGTERM and SIGHUP cancel the write; a second\n"
+           "one, a second or more later, stops at once without waiting for the drive.\n"
            "\n"
            "Exit status: 0 done, 1 failed or declined, 2 usage error or no image\n"
-           "inside this program, 3 stopped by a second Ctrl-C, 130 cancelled.\n";
+           "inside this program, 3 stopped by a second Ctrl-C, 128 + the signal's\n"
+           "number when cancelled (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
 }
 
 std::string SfxVersionText(const std::string& programName)

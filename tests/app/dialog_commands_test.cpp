@@ -612,9 +612,11 @@ TEST_F(DialogCommandsTest, ReadErrorAnsweredNoKeepsTheReadsOwnRule)
     EXPECT_EQ(ownerless.messages[0],
               "Ooops!!! An Error|The modelled disk has a bad sector 40 (cylinder 1, head 0, "
               "sector 5): it cannot be read.\nReading stopped at sector 40 (cylinder 1, head 0, "
-              "sector 5). The image " + image + " is incomplete: it holds the first 40 of 2880 sectors.");
+              "sector 5). The image " + image + " is incomplete: it holds the first 40 of 2880 sectors. "
+              "Its map " + image + ".map marks the rest as not read; a rescue into " + image +
+              " goes on from there.");
     EXPECT_EQ(ReadWholeFile(image), VirtualDrive::Pattern(40 * 512));
-    EXPECT_FALSE(FileExists(image + ".map"));
+    EXPECT_TRUE(FileExists(image + ".map"));
     EXPECT_TRUE(host.listeners.empty());
     EXPECT_EQ(host.lines.back(), "Focus(" + std::to_string(kIdStart) + ")");
 }

@@ -55,6 +55,6 @@ stderr_has "Unable to open: Invalid Image File Please Make sure file is valid!!!
 expect 2 "$CLI" hash;                           stderr_has "the IMAGE file is missing"
 expect 2 "$CLI" hash --drive "$work/disk.img" "$work/disk.img"
 stderr_has "hash touches no drive; it cannot go with --drive"
-expect 0 "$CLI" --help;                         stdout_has "mirvel-cli hash IMAGE..."
+expect 0 "$CLI" --help;                         stdout_has "mirvel-cli hash [--unfinished] IMAGE..."
 
 finish

@@ -233,6 +233,7 @@ protected:
             model.FailWritingAt(GetParam().badSector);
         }
         std::filesystem::remove(drive.PathFor("disk.img"));
+        std::filesystem::remove(drive.PathFor("disk.img.map"));
         RecordingContext context;
         const JobOutcome outcome = GetParam().write ? Write(context) : Read(context);
         std::vector<std::uint8_t> image;

@@ -125,6 +125,9 @@ TEST_P(StoppedEarly, KeepsTheSectorsReadBeforeAndSaysWhere)
                   context.m_strSavePath + " is left as it was."
             : "The image " + context.m_strSavePath +
                   " is incomplete: it holds the first 40 of 2880 sectors.";
+    const std::string map = kept + ".map";
+    const std::string mapped = " Its map " + map + " marks the rest as not read; a rescue into " +
+                               kept + " goes on from there.";
     if (GetParam().earlierFile) {
         EXPECT_EQ(ReadWholeFile(context.m_strSavePath), earlier);
     }
@@ -135,7 +138,8 @@ TEST_P(StoppedEarly, KeepsTheSectorsReadBeforeAndSaysWhere)
     EXPECT_EQ(context.messages[0],
               "Ooops!!! An Error|The modelled disk has a bad sector 40 (cylinder 1, head 0, "
               "sector 5): it cannot be read.\nReading stopped at sector 40 (cylinder 1, "
-              "head 0, sector 5). " + what);
+              "head 0, sector 5). " + what + mapped);
+    EXPECT_TRUE(std::filesystem::exists(map));
     EXPECT_EQ(context.title, "Mirvel   1%") << "the title keeps the last full track's progress";
     EXPECT_EQ(context.status, "Reading Floppy [  18 KB   1%]");
     ExpectIdleAfterwards();
@@ -263,9 +267,11 @@ TEST_F(ReadJobTest, CompressedReadFailureKeepsTheSectorsAsARawImageBeside)
     EXPECT_EQ(ReadWholeFile(drive.PathFor("disk.img")), mine);
     EXPECT_EQ(ReadWholeFile(drive.PathFor("disk-1.img")), VirtualDrive::Pattern(40 * 512));
     ASSERT_EQ(context.messages.size(), 1u);
-    const std::string tail = "The first 40 of 2880 sectors are kept as a raw image in " +
-                             drive.PathFor("disk-1.img") + "; " + context.m_strSavePath +
-                             " is left as it was.";
+    const std::string kept = drive.PathFor("disk-1.img");
+    const std::string tail = "The first 40 of 2880 sectors are kept as a raw image in " + kept +
+                             "; " + context.m_strSavePath + " is left as it was. Its map " + kept +
+                             ".map marks the rest as not read; a rescue into " + kept +
+                             " goes on from there.";
     EXPECT_EQ(context.messages[0].substr(context.messages[0].size() - tail.size()), tail);
 }
 
