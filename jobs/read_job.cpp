@@ -90,6 +90,9 @@ public:
                                 total);
             }
         }
+        // The disk is read: the drive is free for others while the image is
+        // finished and the last box waits for the person.
+        ReleaseDrive();
         if (!FinishTarget(reason))
             return WriteFailureEnding(reason);
         const bool imageMade = !Compressed() || RunCompressionStage(m_context, m_rawPath, m_workDir);
@@ -114,6 +117,7 @@ private:
     // nothing was read, and nothing of the user's changes.
     JobOutcome NoDiskFormatEnding()
     {
+        ReleaseDrive();
         DiscardTarget();
         ShowOwnerlessMessage(m_disk.failure + "\nNothing was read: " + SavePath() +
                                  " is left as it was.",
@@ -190,6 +194,7 @@ private:
     JobOutcome FailureEnding()
     {
         const std::string systemText = LastErrorText();
+        ReleaseDrive();
         const std::string stopped = (systemText.empty() ? "" : systemText + "\n") +
                                     "Reading stopped at " + SectorText(Geometry(), m_sectorsDone) + ".";
         if (GoOnAsRescue(stopped)) {
@@ -302,6 +307,7 @@ private:
     // The image file could not take the sectors (a full disk, say).
     JobOutcome WriteFailureEnding(const std::string& reason = {})
     {
+        ReleaseDrive();
         DiscardTarget();
         std::string text = reason.empty() ? "Unable to write the image file " + m_targetName +
                                                 ": " + std::strerror(m_writeError) + "."
@@ -321,6 +327,7 @@ private:
         m_context.SetJobButton(JobKind::Read, JobButtonState::Idle);
         m_context.ShowReady();
         m_context.SetProgressPos(0);
+        ReleaseDrive();
         DiscardTarget();
         m_context.ShowMessage("Operation Cancelled.", "Alert!");
         m_context.m_bRunning = 0;

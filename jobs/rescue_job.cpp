@@ -359,6 +359,7 @@ private:
 
     RescueResult Refused(const std::string& error)
     {
+        ReleaseDrive();
         m_context.ShowMessage("Unable to rescue the disk.\n" + error + ".", kRescueCaption);
         m_context.RestoreAfterJob(JobKind::Read);
         return RescueResult{};
@@ -366,9 +367,10 @@ private:
 
     RescueResult Finish(RescueEnd end, double seconds)
     {
+        const std::string systemText = LastErrorText();
+        ReleaseDrive();
         RescueResult result;
         if (end == RescueEnd::NothingRead) {
-            const std::string systemText = LastErrorText();
             m_context.ShowMessage((systemText.empty() ? "" : systemText + "\n") +
                                       "No sector of the disk could be read from " + DrivePath() +
                                       (m_filesReady ? "; the map " + m_mapPath + " says which tracks were tried."

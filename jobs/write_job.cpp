@@ -107,6 +107,7 @@ public:
                 return VerifyEnding(report);
             sha256 = report.sha256;
         }
+        ReleaseDrive();
         m_context.ShowCompletion("Image Writting Completed", "Done!", sha256);
         m_context.SetProgressPos(0);
         CloseImage();
@@ -140,16 +141,19 @@ private:
     {
         const long long length = ImageLength();
         if (length < 0) {
+            ReleaseDrive();
             m_context.ShowMessage(kInvalidImageText, kCannotOpenCaption);
             return false;
         }
         const DiskFormat* imageFormat = FormatOfSize(length);
         if (imageFormat != nullptr && imageFormat != m_disk.format) {
+            ReleaseDrive();
             m_context.ShowMessage(WrongFormatText(*imageFormat, *m_disk.format),
                                   kWrongFormatCaption);
             return false;
         }
         if (imageFormat == nullptr && length < Geometry().TotalBytes()) {
+            ReleaseDrive();
             m_context.ShowMessage(std::string(kInvalidImageText) + "\nThe image holds " +
                                       ByteCountText(length) + ", less than the disk in the drive (" +
                                       m_disk.format->description + ") takes: " +
@@ -165,6 +169,7 @@ private:
     // The drive could not be reached, or holds a disk of no known format.
     JobOutcome NoDiskFormatEnding()
     {
+        ReleaseDrive();
         ShowOwnerlessMessage(m_disk.failure + "\nNothing was written to the disk.",
                              kSystemErrorCaption);
         return Ending(JobOutcome::Failed);
@@ -201,11 +206,15 @@ private:
         return m_sectorsDone == 0 || FlushDrive() == 0;
     }
 
-    // A sector could not be written: the system's text first, while the
-    // error is still that of the failed write.
+    // A sector could not be written: the system's text is taken first,
+    // while the error is still that of the failed write, and the drive let
+    // go before the box waits for the person.
     JobOutcome FailureEnding()
     {
-        ShowLastError();
+        const std::string systemText = LastErrorText();
+        ReleaseDrive();
+        if (!systemText.empty())
+            ShowOwnerlessMessage(systemText, kSystemErrorCaption);
         return Ending(JobOutcome::Failed);
     }
 
@@ -215,6 +224,7 @@ private:
     {
         if (!PutHandedOverSectorsOnDisk())
             return FailureEnding();
+        ReleaseDrive();
         m_context.ShowMessage("Unable to read the image file " + m_path + ": " +
                                   std::strerror(m_readError) + ".\nThe disk holds the first " +
                                   std::to_string(m_sectorsDone) + " of " +
@@ -227,6 +237,7 @@ private:
     // read back, or the user stopped the check: never called complete.
     JobOutcome VerifyEnding(const VerifyReport& report)
     {
+        ReleaseDrive();
         switch (report.result) {
         case VerifyResult::Cancelled:
             m_context.ShowMessage("Verifying cancelled by user: the disk was written but not "
@@ -248,6 +259,7 @@ private:
     {
         if (!PutHandedOverSectorsOnDisk())
             return FailureEnding();
+        ReleaseDrive();
         m_context.ShowMessage("Image Writting cancled by user", "Stopped");
         return Ending(JobOutcome::Cancelled);
     }

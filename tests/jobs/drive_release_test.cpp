@@ -1,5 +1,6 @@
 // Every job ends with the drive released: an idle program keeps no drive
-// open, so another program (another Mirvel, say) finds it free.
+// open, so another program (another Mirvel, say) finds it free, and so
+// does one started while the job's last box waits for the person.
 
 #include "disk/geometry.h"
 #include "jobs/read_job.h"
@@ -30,7 +31,13 @@ TEST_P(JobsReleaseTheDrive, WhateverTheEnding)
     VirtualDrive drive;
     RecordingContext context;
     bool heldDuringTheJob = false;
+    int boxes = 0;
+    int boxesWithTheDriveHeld = 0;
     context.onRecord = [&](const std::string& line) {
+        if (line.rfind("ShowMessage(", 0) == 0 || line.rfind("Ownerless(", 0) == 0) {
+            ++boxes;
+            boxesWithTheDriveHeld += OthersCanLock(drive.drivePath(), LOCK_EX) ? 0 : 1;
+        }
         if (line != "SetProgressPos(18)")
             return;
         heldDuringTheJob = !OthersCanLock(drive.drivePath(), LOCK_EX);
@@ -52,6 +59,8 @@ TEST_P(JobsReleaseTheDrive, WhateverTheEnding)
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_TRUE(heldDuringTheJob) << "the drive was not locked while the job ran";
     EXPECT_TRUE(OthersCanLock(drive.drivePath(), LOCK_EX)) << "the job kept the drive";
+    EXPECT_GE(boxes, 1);
+    EXPECT_EQ(boxesWithTheDriveHeld, 0) << "a box waited for the person with the drive locked";
 }
 
 INSTANTIATE_TEST_SUITE_P(
