@@ -10,7 +10,8 @@ const DiskFormat* FindDiskFormat(DiskInDrive& disk)
     DiskGeometry geometry = StandardFormat().geometry;
     std::string refusal;
     if (BackendInUse().measure(geometry, refusal) != 0) {
-        disk.failure = refusal.empty() ? LastErrorText() : refusal;
+        disk.failure = refusal.empty() ? "The drive " + DrivePath() + " cannot be used: " + LastErrorText()
+                                       : refusal;
         return nullptr;
     }
     const DiskFormat* format = FormatOfGeometry(geometry);

@@ -19,7 +19,7 @@ bool IsWindowedProgram()
 void ShowPlatformOwnerlessMessage(const std::string& text, const std::string& caption)
 {
     if (IsWindowedProgram())
-        MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
     else
         PrintOwnerlessMessage(text, caption);
 }

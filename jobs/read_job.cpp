@@ -119,6 +119,7 @@ private:
     {
         ReleaseDrive();
         DiscardTarget();
+        m_context.ShowReady();
         ShowOwnerlessMessage(m_disk.failure + "\nNothing was read: " + SavePath() +
                                  " is left as it was.",
                              kSystemErrorCaption);

@@ -3,6 +3,7 @@
 #include "disk/disk_format.h"
 #include "disk/sector_layer.h"
 #include "image/disk_hashes.h"
+#include "image/output_file.h"
 #include "image/temp_image.h"
 #include "jobs/compression_stage.h"
 #include "jobs/drive_session.h"
@@ -129,6 +130,8 @@ private:
             error = "the map " + m_mapPath + " cannot be the image itself";
             return false;
         }
+        if (!OutputsCanBeMade(error))
+            return false;
         if (m_request.seed)
             return PrepareSeeded(error);
         SettleInterruptedMapWrite();
@@ -141,6 +144,27 @@ private:
         default:
             return false;
         }
+    }
+
+    // A rescue that could not save what it reads would wear a failing disk
+    // for nothing: before the drive is touched, a file is made and removed
+    // where the map and the working image go, and the system's reason is
+    // given when that fails.
+    bool OutputsCanBeMade(std::string& error) const
+    {
+        for (const std::string& path : {m_mapPath, m_workingPath}) {
+            std::error_code ignored;
+            if (std::filesystem::exists(path, ignored) && !std::filesystem::is_regular_file(path, ignored))
+                continue;  // not a file to replace: the reading of it says what is wrong
+            COutputFile probe;
+            std::string reason;
+            if (!probe.Open(path, reason)) {
+                error = "nothing can be saved there: " + reason;
+                return false;
+            }
+            probe.Abandon();
+        }
+        return true;
     }
 
     // A map being replaced when a run was killed: where the map it was to

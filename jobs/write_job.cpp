@@ -170,6 +170,7 @@ private:
     JobOutcome NoDiskFormatEnding()
     {
         ReleaseDrive();
+        m_context.ShowReady();
         ShowOwnerlessMessage(m_disk.failure + "\nNothing was written to the disk.",
                              kSystemErrorCaption);
         return Ending(JobOutcome::Failed);

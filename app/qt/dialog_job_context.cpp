@@ -127,7 +127,7 @@ void CDiskImageDlg::ShowOwnerlessOnGuiThread(const QString& text, const QString&
     QMetaObject::invokeMethod(
         this,
         [this, text, caption, dismissed] {
-            auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok);
+            auto* box = new QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setWindowModality(Qt::ApplicationModal);
             box->setEscapeButton(QMessageBox::Ok);

@@ -22,12 +22,62 @@ int UsageError(const QString& reason)
                  qPrintable(reason));
     return kExitUsage;
 }
+void NameTheApplication()
+{
+    QCoreApplication::setApplicationName("Mirvel");
+    QCoreApplication::setApplicationVersion(kMirvelVersion);
+}
+
+// The options as --help lists them.
+void DescribeCommandLine(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        "Reads floppy disks into image files and writes images back onto disks.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    // Listed for --help; the drive options themselves are taken out before
+    // the parser sees the command line.
+    parser.addOption(QCommandLineOption(
+        QString(kDriveOption).mid(2),
+        QString("The drive to use: a floppy device, or a 1,474,560-byte file standing in for "
+                "one (default: $MIRVEL_DRIVE, else the drive last chosen in the dialog, "
+                "else %1).")
+            .arg(DefaultDriveName()),
+        "PATH"));
+}
 }  // namespace
+
+bool AsksForInformationOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--")
+            return false;
+        if (argument == "-h" || argument == "--help" || argument == "--help-all" ||
+            argument == "-v" || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+int AnswerInformationRequest(int argc, char** argv)
+{
+    QCoreApplication core(argc, argv);
+    NameTheApplication();
+    QCommandLineParser parser;
+    DescribeCommandLine(parser);
+    QStringList arguments{core.arguments().value(0)};
+    const DriveOptionSplit split = SplitDriveOptions(
+        std::vector<std::string>(argv + 1, argv + argc));
+    for (const std::string& argument : split.others)
+        arguments << QString::fromStdString(argument);
+    parser.process(arguments);  // answers --help and --version, which end the program
+    return 0;
+}
 
 CDiskImageApp::CDiskImageApp(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationName("Mirvel");
-    setApplicationVersion(kMirvelVersion);
+    NameTheApplication();
     // Desktops match the window to its menu entry and icon by this name.
     setDesktopFileName("org.mirvel.Mirvel");
 }
@@ -47,18 +97,7 @@ int CDiskImageApp::InitInstance(const QStringList& arguments)
         return UsageError(QString("Missing value after '%1'.").arg(kDriveOption));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Reads floppy disks into image files and writes images back onto disks.");
-    parser.addHelpOption();
-    parser.addVersionOption();
-    // Listed for --help; the drive options themselves are taken out above.
-    parser.addOption(QCommandLineOption(
-        QString(kDriveOption).mid(2),
-        QString("The drive to use: a floppy device, or a 1,474,560-byte file standing in for "
-                "one (default: $MIRVEL_DRIVE, else the drive last chosen in the dialog, "
-                "else %1).")
-            .arg(DefaultDriveName()),
-        "PATH"));
+    DescribeCommandLine(parser);
     QStringList others{arguments.value(0)};
     for (const std::string& argument : split.others)
         others << QString::fromStdString(argument);

@@ -4,6 +4,13 @@
 
 #include <QApplication>
 
+// True when the command line asks only for --help or --version, which are
+// answered without a window, so also where no display can be had.
+bool AsksForInformationOnly(int argc, char** argv);
+
+// Answers --help or --version on standard output and ends the program.
+int AnswerInformationRequest(int argc, char** argv);
+
 class CDiskImageApp : public QApplication {
 public:
     CDiskImageApp(int& argc, char** argv);

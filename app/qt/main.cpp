@@ -3,6 +3,8 @@
 
 int main(int argc, char** argv)
 {
+    if (AsksForInformationOnly(argc, argv))
+        return AnswerInformationRequest(argc, argv);
     CDiskImageApp app(argc, argv);
     return app.InitInstance();
 }

@@ -53,7 +53,7 @@ absent "$work/short.img"
 grep -qF "Image creation successful" "$work/err" && fail "a failed read claimed success"
 
 expect 1 "$CLI" read --drive "$work/no-drive" "$work/none.img"
-stderr_has "Ooops!!! An Error: No such file or directory"
+stderr_has "Ooops!!! An Error: The drive $work/no-drive cannot be used: No such file or directory"
 
 expect 1 "$CLI" read --drive "$work/drive" "$work/no-dir/a.img"
 stderr_has "File Error: Unable to create file."

@@ -295,4 +295,23 @@ stderr_has "random.img holds no FAT12 file system: its boot sector describes non
 expect 1 "$CLI" files --map "$work/nothing.map" "$work/bad.img"
 stderr_has "there is no map"
 
+# 12. A rescue into a place where nothing can be saved says why before the
+# drive is read at all: a failing disk is not worn for nothing.
+printf 'a file' >"$work/a-file"
+# refused_before_the_drive IMAGE REASON: the rescue refuses IMAGE for REASON
+# and the drive is never read.
+refused_before_the_drive() {
+    rm -f "$work/touched"
+    expect 1 env LD_PRELOAD="$SLOW" MIRVEL_SLOW_DRIVE="$drive" MIRVEL_SLOW_DRIVE_MARK="$work/touched" \
+        "$CLI" read --rescue --drive "$drive" "$1"
+    stderr_has "nothing can be saved there: $1.map: $2."
+    absent "$work/touched"
+}
+refused_before_the_drive "$work/no-such-dir/r.img" "No such file or directory"
+refused_before_the_drive "$work/a-file/r.img" "Not a directory"
+if [ "$(id -u)" != 0 ]; then
+    mkdir "$work/read-only" && chmod 555 "$work/read-only"
+    refused_before_the_drive "$work/read-only/r.img" "Permission denied"
+fi
+
 finish

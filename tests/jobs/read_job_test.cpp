@@ -215,9 +215,11 @@ TEST_P(NothingRead, LeavesAnEarlierFileAsItWas)
     EXPECT_EQ(Run(), JobOutcome::Failed);
     EXPECT_EQ(ReadWholeFile(context.m_strSavePath), earlier);
     EXPECT_EQ(context.messages,
-              std::vector<std::string>{"Ooops!!! An Error|No such file or directory\nNothing was "
+              std::vector<std::string>{"Ooops!!! An Error|The drive " + drive.PathFor("no-such-drive") +
+                                       " cannot be used: No such file or directory\nNothing was "
                                        "read: " + context.m_strSavePath + " is left as it was."});
     ExpectIdleAfterwards();
+    EXPECT_EQ(context.status, "Ready ") << "the status still says the drive is being reset";
 
     context.messages.clear();
     const std::string oddDrive = drive.PathFor("odd-drive");

@@ -19,4 +19,9 @@ expect 2 "$MIRVEL" --drive /a --bogus;   stderr_has "Mirvel: Unknown option 'bog
 expect 0 "$MIRVEL" --help;               stdout_has "--drive <PATH>"
 stdout_has "else /dev/fd0)."
 expect 0 "$MIRVEL" --drive /a --version; stdout_is "Mirvel $VERSION"
+# Without any display: --help and --version still answer.
+expect 0 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$MIRVEL" --version
+stdout_is "Mirvel $VERSION"
+expect 0 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$MIRVEL" --help
+stdout_has "--drive <PATH>"
 finish

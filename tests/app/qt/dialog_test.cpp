@@ -1190,14 +1190,24 @@ private slots:
                     [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 0); });
                 Press(Item(kIdBrowseOpen));
                 m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
+                QMessageBox::Icon errorIcon = QMessageBox::NoIcon;
+                m_watcher->onShown = [&](const QString& message, QMessageBox& box) {
+                    if (message.startsWith("Ooops!!! An Error|"))
+                        errorIcon = box.icon();
+                };
                 QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
                 Press(Item(kIdWrite));
                 QVERIFY(finished.wait(20000));
+                m_watcher->onShown = nullptr;
                 QCOMPARE(m_watcher->messages.size(), 2);
                 QCOMPARE(m_watcher->messages[0], Confirmation(image, missingDrive));
                 QVERIFY2(m_watcher->messages[1].startsWith("Ooops!!! An Error|"),
                          qPrintable(m_watcher->messages[1]));
-                QVERIFY(m_watcher->messages[1].contains("No such file or directory"));
+                QVERIFY(m_watcher->messages[1].contains(
+                    QString::fromStdString("The drive " + missingDrive +
+                                           " cannot be used: No such file or directory")));
+                QCOMPARE(errorIcon, QMessageBox::Critical);
+                QCOMPARE(TextOf(Item(kIdStatus)), QString("Ready "));
                 ExpectIdle(dialog, JobKind::Write);
                 Press(Item(kIdOk));
                 QTRY_VERIFY(!dialog.isVisible());
