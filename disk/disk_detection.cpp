@@ -1,4 +1,5 @@
 #include "disk/disk_format.h"
+#include "disk/drive_option.h"
 #include "disk/sector_backend.h"
 #include "disk/sector_layer.h"
 
@@ -10,7 +11,7 @@ const DiskFormat* FindDiskFormat(DiskInDrive& disk)
     DiskGeometry geometry = StandardFormat().geometry;
     std::string refusal;
     if (BackendInUse().measure(geometry, refusal) != 0) {
-        disk.failure = refusal.empty() ? "The drive " + DrivePath() + " cannot be used: " + LastErrorText()
+        disk.failure = refusal.empty() ? "The drive " + DriveDisplayName(DrivePath()) + " cannot be used: " + LastErrorText()
                                        : refusal;
         return nullptr;
     }

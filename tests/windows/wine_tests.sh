@@ -145,7 +145,7 @@ not_found=$(system_text 2)
 [ -n "$not_found" ] || fail "no system text for ERROR_FILE_NOT_FOUND"
 remove_drive_links
 expect 1 "$CLI" write a.img
-stderr_has "Ooops!!! An Error: $not_found"
+stderr_has "Ooops!!! An Error: The drive A: cannot be used: $not_found"
 stderr_has "Nothing was written to the disk."
 
 # The drive list: drive letters that Windows reports as floppy drives (a
@@ -213,7 +213,7 @@ stderr_lacks "Image creation successful"
 # No drive A: at all: the system's own text for the failed open.
 remove_drive_links
 expect 1 "$CLI" read none.img
-stderr_has "Ooops!!! An Error: $not_found"
+stderr_has "Ooops!!! An Error: The drive A: cannot be used: $not_found"
 stderr_has "Nothing was read: none.img is left as it was."
 [ ! -e none.img ] || fail "a read that got no sector left none.img"
 
