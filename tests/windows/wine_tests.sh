@@ -231,14 +231,14 @@ expect 0 "$PROBE" show-error 0x20001234;  stdout_has "show-error returned"
 [ -s err ] && fail "a code without text was shown: $(cat err)"
 
 # In a windowed program it is an ownerless box (no owner window, OK button,
-# information icon), and nothing on stderr; Wine's relay trace shows the
+# error icon), and nothing on stderr; Wine's relay trace shows the
 # call, and without a display the box returns at once.
 export WINEDEBUG=-all,+relay
 expect 0 "$PROBE_GUI" show-error 2
 export WINEDEBUG=-all
 stdout_has "show-error returned"
 grep -F 'Call user32.MessageBoxA(00000000,' err | grep -F "\"$not_found\"," |
-    grep -qF '"Ooops!!! An Error",00000040)' || fail "no ownerless MessageBoxA in: $(grep -F MessageBoxA err)"
+    grep -qF '"Ooops!!! An Error",00000010)' || fail "no ownerless MessageBoxA in: $(grep -F MessageBoxA err)"
 stderr_lacks "Ooops!!! An Error: "
 
 # Mirvel.exe answers a command line it does not understand with its usage
