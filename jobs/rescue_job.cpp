@@ -9,6 +9,7 @@
 #include "jobs/drive_session.h"
 #include "jobs/leftover_cleanup.h"
 #include "rescue/disk_image_loader.h"
+#include "rescue/link_target.h"
 #include "rescue/map_file.h"
 #include "rescue/map_formats.h"
 #include "rescue/rescue_image_file.h"
@@ -124,9 +125,7 @@ private:
                 error = path + " is the drive being read; choose another file";
                 return false;
             }
-        std::error_code ignored;
-        if (m_mapPath == m_imagePath || m_mapPath == m_workingPath ||
-            std::filesystem::equivalent(m_mapPath, m_imagePath, ignored)) {
+        if (NameTheSameFile(m_mapPath, m_imagePath) || NameTheSameFile(m_mapPath, m_workingPath)) {
             error = "the map " + m_mapPath + " cannot be the image itself";
             return false;
         }
@@ -180,9 +179,10 @@ private:
         RescueMap map(0);
         const DiskFormat* format = nullptr;
         std::string reason;
-        if (!Exists(m_mapPath) &&
+        std::string target;
+        if (!Exists(m_mapPath) && FinalLinkTarget(m_mapPath, target, reason) &&
             ReadMapOfAnyFormat(unfinished, map, format, reason) == MapReadResult::Read) {
-            std::filesystem::rename(unfinished, m_mapPath, ignored);
+            std::filesystem::rename(unfinished, target, ignored);
             return;
         }
         std::filesystem::remove(unfinished, ignored);
@@ -304,7 +304,8 @@ private:
                 error = "the map " + m_mapPath + " has no image: " + m_workingPath + " is missing";
                 return false;
             }
-            if (!ReadFileOfSize(m_workingPath, bytes, m_image, error) || !m_file.Open(m_workingPath, error))
+            if (!ReadImageOfMap(m_workingPath, m_map, m_mapPath, m_image, error) ||
+                !m_file.Open(m_workingPath, bytes, error))
                 return false;
         }
         m_filesReady = true;

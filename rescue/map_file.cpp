@@ -2,15 +2,11 @@
 
 #include "image/output_file.h"
 #include "mirvel/build_info.h"
+#include "rescue/link_target.h"
 
-#include <cerrno>
-#include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -23,74 +19,19 @@ std::string Hex(long long value)
     return text;
 }
 
-// How much is left to do for a sector in that state: the higher, the more.
-int Work(SectorState state)
+// The file a map at path is written into: through links, and only a
+// regular file or none.
+bool MapTarget(const std::string& path, std::string& target, std::string& error)
 {
-    switch (state) {
-    case SectorState::NonTried:
-        return 4;
-    case SectorState::NonTrimmed:
-        return 3;
-    case SectorState::NonScraped:
-        return 2;
-    case SectorState::Bad:
-        return 1;
-    case SectorState::Finished:
-        break;
+    if (!FinalLinkTarget(path, target, error))
+        return false;
+    std::error_code failure;
+    const auto kind = std::filesystem::status(target, failure);
+    if (std::filesystem::exists(kind) && !std::filesystem::is_regular_file(kind)) {
+        error = path + ": " + target + " is not a regular file";
+        return false;
     }
-    return 0;
-}
-
-bool StateOf(const std::string& word, SectorState& state)
-{
-    if (word.size() != 1)
-        return false;
-    for (SectorState known : {SectorState::NonTried, SectorState::NonTrimmed,
-                              SectorState::NonScraped, SectorState::Bad, SectorState::Finished})
-        if (static_cast<char>(known) == word[0]) {
-            state = known;
-            return true;
-        }
-    return false;
-}
-
-// ddrescue's status line may name phases Mirvel has none of (filling,
-// generating); they are taken as copying.
-RescuePhase PhaseOf(char status)
-{
-    for (RescuePhase known : {RescuePhase::Copying, RescuePhase::Trimming, RescuePhase::Scraping,
-                              RescuePhase::Retrying, RescuePhase::Finished})
-        if (static_cast<char>(known) == status)
-            return known;
-    return RescuePhase::Copying;
-}
-
-// A number as ddrescue writes one: decimal, or hexadecimal after 0x.
-bool ParseNumber(const std::string& word, long long& value)
-{
-    if (word.empty() || word[0] == '-' || word[0] == '+')
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoll(word.c_str(), &end, 0);
-    return errno == 0 && end != nullptr && *end == '\0';
-}
-
-struct Block {
-    long long pos;
-    long long size;
-    SectorState state;
-};
-
-bool IsComment(const std::string& line)
-{
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    return first == std::string::npos || line[first] == '#';
-}
-
-std::string LineError(const std::string& path, int lineNumber, const std::string& what)
-{
-    return path + " is not a ddrescue map: line " + std::to_string(lineNumber) + " " + what;
+    return true;
 }
 }  // namespace
 
@@ -135,14 +76,23 @@ std::string MapFileText(const RescueMap& map, const MapFileHeader& header)
 
 std::string MapWorkingPath(const std::string& path)
 {
-    return path + ".mirvel-new";
+    std::string target;
+    std::string ignored;
+    if (!FinalLinkTarget(path, target, ignored))
+        target = path;
+    return target + ".mirvel-new";
 }
 
 bool WriteMapFile(const std::string& path, const RescueMap& map, const MapFileHeader& header,
                   std::string& error)
 {
+    std::string target;
+    if (!MapTarget(path, target, error)) {
+        error = "cannot write the map " + error;
+        return false;
+    }
     const std::string text = MapFileText(map, header);
-    const std::string working = MapWorkingPath(path);
+    const std::string working = MapWorkingPath(target);
     std::remove(working.c_str());
     bool exists = false;
     std::FILE* file = CreateExclusiveFile(working, exists, error);
@@ -158,91 +108,10 @@ bool WriteMapFile(const std::string& path, const RescueMap& map, const MapFileHe
         error = "cannot write the map " + path + ": " + (reason.empty() ? LastFileErrorText() : reason);
         return false;
     }
-    if (!ReplaceByRename(working, path, error)) {
+    if (!ReplaceByRename(working, target, error)) {
         std::remove(working.c_str());
         error = "cannot put the map " + path + " in place: " + error;
         return false;
     }
     return true;
-}
-
-MapReadResult ReadMapFile(const std::string& path, RescueMap& map, std::string& error)
-{
-    std::error_code failure;
-    if (!std::filesystem::exists(path, failure) && !failure)
-        return MapReadResult::Missing;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read the map " + path + ": " + std::strerror(errno);
-        return MapReadResult::Unreadable;
-    }
-    bool statusSeen = false;
-    long long position = 0;
-    char phase = '?';
-    int pass = 1;
-    std::vector<Block> blocks;
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(file, line)) {
-        ++lineNumber;
-        if (IsComment(line))
-            continue;
-        std::istringstream words(line);
-        std::string first, second, third, extra;
-        words >> first >> second >> third >> extra;
-        if (!statusSeen) {
-            long long passNumber = 1;
-            if (!ParseNumber(first, position) || second.size() != 1 || !extra.empty() ||
-                (!third.empty() && (!ParseNumber(third, passNumber) || passNumber < 1 ||
-                                    passNumber > 1000000)))
-                return error = LineError(path, lineNumber, "is no status line"), MapReadResult::Malformed;
-            phase = second[0];
-            pass = static_cast<int>(passNumber);
-            statusSeen = true;
-            continue;
-        }
-        Block block{};
-        if (!ParseNumber(first, block.pos) || !ParseNumber(second, block.size) ||
-            !StateOf(third, block.state) || !extra.empty() || block.size <= 0)
-            return error = LineError(path, lineNumber, "is no block line"), MapReadResult::Malformed;
-        const long long previousEnd = blocks.empty() ? 0 : blocks.back().pos + blocks.back().size;
-        if (block.pos < previousEnd || block.size > (1LL << 50))
-            return error = LineError(path, lineNumber, "overlaps the block before it or is out of order"),
-                   MapReadResult::Malformed;
-        if (block.pos > previousEnd)
-            blocks.push_back(Block{previousEnd, block.pos - previousEnd, SectorState::NonTried});
-        blocks.push_back(block);
-    }
-    if (file.bad()) {
-        error = "cannot read the map " + path + ": " + std::strerror(errno);
-        return MapReadResult::Unreadable;
-    }
-    if (!statusSeen)
-        return error = path + " is not a ddrescue map: it has no status line", MapReadResult::Malformed;
-    const long long extent = blocks.empty() ? 0 : blocks.back().pos + blocks.back().size;
-    if (extent != map.Bytes()) {
-        error = "the map " + path + " is of a disk of " + std::to_string(extent) +
-                " bytes, not of this disk of " + std::to_string(map.Bytes()) + " bytes";
-        return MapReadResult::WrongSize;
-    }
-    // Every sector starts finished and takes the state of any block that
-    // covers a part of it and leaves more to do.
-    std::vector<SectorState> states(static_cast<std::size_t>(map.Sectors()), SectorState::Finished);
-    for (const Block& block : blocks) {
-        const long long firstSector = block.pos / kSectorBytes;
-        const long long lastSector = (block.pos + block.size - 1) / kSectorBytes;
-        for (long long n = firstSector; n <= lastSector; ++n) {
-            const auto index = static_cast<std::size_t>(n);
-            if (Work(block.state) > Work(states[index]))
-                states[index] = block.state;
-        }
-    }
-    for (std::size_t n = 0; n < states.size(); ++n)
-        map.SetState(static_cast<int>(n), states[n]);
-    const long long positionSector = position / kSectorBytes;
-    map.SetPosition(PhaseOf(phase), pass,
-                    positionSector >= 0 && positionSector < map.Sectors()
-                        ? static_cast<int>(positionSector)
-                        : 0);
-    return MapReadResult::Read;
 }

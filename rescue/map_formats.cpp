@@ -3,20 +3,22 @@
 MapReadResult ReadMapOfAnyFormat(const std::string& path, RescueMap& map, const DiskFormat*& format,
                                  std::string& error)
 {
-    for (const DiskFormat& known : KnownFormats()) {
-        RescueMap candidate(known.geometry.TotalSectors());
-        const MapReadResult result = ReadMapFile(path, candidate, error);
-        if (result == MapReadResult::WrongSize)
-            continue;
-        if (result == MapReadResult::Read) {
-            map = std::move(candidate);
-            format = &known;
-        }
+    MapContent content;
+    const MapReadResult result = ReadMapContent(path, content, error);
+    if (result != MapReadResult::Read)
         return result;
+    const DiskFormat* known = FormatOfSize(content.Extent());
+    if (known == nullptr) {
+        error = "the map " + path + " describes a disk of no format Mirvel knows (" + KnownFormatNames() +
+                ")";
+        return MapReadResult::WrongSize;
     }
-    error = "the map " + path + " describes a disk of no format Mirvel knows (" + KnownFormatNames() +
-            ")";
-    return MapReadResult::WrongSize;
+    RescueMap candidate(known->geometry.TotalSectors());
+    if (LayMapContent(content, path, candidate, error) != MapReadResult::Read)
+        return MapReadResult::WrongSize;
+    map = std::move(candidate);
+    format = known;
+    return MapReadResult::Read;
 }
 
 bool MapLeavesWork(const RescueMap& map)
