@@ -3,9 +3,11 @@
 # with the system's bzip2: compressed images of whole disks, a plain bzip2
 # stream, short and cut-off ones, and self-extracting images around a small
 # stand-in stub.  Each fuzzer starts from these and mutates them.
-# Usage: make_seeds.sh DIR
+# Maps for the map reader go to DIR/map_file/ (see the end).
+# Usage: make_seeds.sh DIR BAD_DRIVE_LIBRARY
 set -eu
-out=${1:?usage: make_seeds.sh DIR}
+out=${1:?usage: make_seeds.sh DIR BAD_DRIVE_LIBRARY}
+bad_drive=${2:?usage: make_seeds.sh DIR BAD_DRIVE_LIBRARY}
 rm -rf "$out"
 mkdir -p "$out/image_check" "$out/embedded_image"
 work=$(mktemp -d)
@@ -46,3 +48,52 @@ for name in zeros sector cut; do
     self_extracting "$work/$name.cim" >"$out/embedded_image/$name.exe"
 done
 printf 'not an image' >"$out/embedded_image/plain"
+
+# Maps: GNU ddrescue's own, made over a 360 KB stand-in drive whose sectors
+# fail as the bad-drive library makes them (bad sectors trimmed, left
+# non-trimmed and non-scraped, a flaky one retried, a rescue cut short),
+# one made by ddrescuelog from a list of sectors, and Mirvel's own text,
+# down to one of a 2.88 MB disk whose every sector differs from the next.
+maps="$out/map_file"
+mkdir -p "$maps"
+for tool in ddrescue ddrescuelog; do
+    command -v "$tool" >/dev/null || { echo "make_seeds.sh: $tool is missing" >&2; exit 1; }
+done
+head -c 368640 /dev/urandom >"$work/drive"
+# ddrescue_map NAME BAD_SECTORS FLAKY_SECTORS OPTIONS...: ddrescue's map of
+# the damaged drive.
+ddrescue_map() {
+    name=$1 bad=$2 flaky=$3
+    shift 3
+    LD_PRELOAD="$bad_drive" MIRVEL_BAD_DRIVE="$work/drive" MIRVEL_BAD_SECTORS="$bad" \
+        MIRVEL_FLAKY_SECTORS="$flaky" ddrescue -b512 "$@" "$work/drive" "$work/$name.img" \
+        "$maps/$name.map" >/dev/null 2>&1 || true
+    [ -s "$maps/$name.map" ] || { echo "make_seeds.sh: ddrescue made no map $name" >&2; exit 1; }
+}
+run=$(seq -s, 40 60)
+ddrescue_map trimmed "5,6,300" "" -r0
+ddrescue_map nontrimmed "$run,300" "" -r0 -N -n
+ddrescue_map nonscraped "$run,300" "" -r0 -n
+ddrescue_map retried "5,6" "400:1" -r1
+ddrescue_map cut "5" "" -r0 -s 200000
+printf '0\n1\n2\n100\n101\n719\n' | ddrescuelog -b512 -s 368640 --create-mapfile=+? - >"$maps/listed.map"
+
+# mirvel_map SECTORS STATE_OF_N: Mirvel's map text of a disk of SECTORS
+# sectors whose sector n has the state awk's expression gives.
+mirvel_map() {
+    awk -v sectors="$1" "function state(n) { return $2 }"'
+        BEGIN {
+            print "# Mapfile. Created by Mirvel version 1.0.0"
+            print "# Command line: mirvel-cli read --rescue disk.img"
+            print "# current_pos  current_status  current_pass"
+            printf "0x%08X     -               2\n", 512 * 7
+            print "#      pos        size  status"
+            for (first = 0; first < sectors; first = end) {
+                for (end = first + 1; end < sectors && state(end) == state(first); end++) {}
+                printf "0x%08X  0x%08X  %s\n", first * 512, (end - first) * 512, state(first)
+            }
+        }'
+}
+mirvel_map 2880 '(n < 100 ? "+" : n < 118 ? "*" : n == 500 ? "-" : "?")' >"$maps/mirvel.map"
+mirvel_map 1440 '"+"' >"$maps/finished.map"
+mirvel_map 5760 '(n % 2 ? "+" : "-")' >"$maps/alternating.map"
