@@ -14,8 +14,9 @@ MapReadResult ReadMapOfAnyFormat(const std::string& path, RescueMap& map, const 
         return MapReadResult::WrongSize;
     }
     RescueMap candidate(known->geometry.TotalSectors());
-    if (LayMapContent(content, path, candidate, error) != MapReadResult::Read)
-        return MapReadResult::WrongSize;
+    const MapReadResult laid = LayMapContent(content, path, candidate, error);
+    if (laid != MapReadResult::Read)
+        return laid;
     map = std::move(candidate);
     format = known;
     return MapReadResult::Read;
