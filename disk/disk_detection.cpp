@@ -4,6 +4,18 @@
 #include "disk/sector_layer.h"
 
 
+namespace {
+// The system's bare reason ("No such file or directory") says nothing of
+// which drive; the backend's own sentences name it already.
+std::string FailureNamingTheDrive(const std::string& reason)
+{
+    const std::string drive = DriveDisplayName(DrivePath());
+    if (reason.find(drive) != std::string::npos)
+        return reason;
+    return "The drive " + drive + " cannot be used: " + reason;
+}
+}  // namespace
+
 const DiskFormat* FindDiskFormat(DiskInDrive& disk)
 {
     disk = DiskInDrive{};
@@ -11,8 +23,7 @@ const DiskFormat* FindDiskFormat(DiskInDrive& disk)
     DiskGeometry geometry = StandardFormat().geometry;
     std::string refusal;
     if (BackendInUse().measure(geometry, refusal) != 0) {
-        disk.failure = refusal.empty() ? "The drive " + DriveDisplayName(DrivePath()) + " cannot be used: " + LastErrorText()
-                                       : refusal;
+        disk.failure = refusal.empty() ? FailureNamingTheDrive(LastErrorText()) : refusal;
         return nullptr;
     }
     const DiskFormat* format = FormatOfGeometry(geometry);

@@ -1,6 +1,7 @@
 #include "image/output_file.h"
 
 #include "image/leftover_work.h"
+#include "image/link_target.h"
 #include "image/unfinished_files.h"
 
 #include <filesystem>
@@ -23,14 +24,13 @@ std::string RandomLetters(int count)
     return letters;
 }
 
-// The file a link names, so that the link itself stays a link.
+// The file a link names, through any chain and even where it does not
+// exist yet, so that the link itself stays a link.
 std::string FollowLink(const std::string& path)
 {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(path, error)))
-        return path;
-    const fs::path target = fs::canonical(path, error);
-    return error ? path : target.string();
+    std::string target;
+    std::string ignored;
+    return FinalLinkTarget(path, target, ignored) ? target : path;
 }
 
 bool IsDeviceOrPipe(const std::string& path)

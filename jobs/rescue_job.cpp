@@ -9,7 +9,7 @@
 #include "jobs/drive_session.h"
 #include "jobs/leftover_cleanup.h"
 #include "rescue/disk_image_loader.h"
-#include "rescue/link_target.h"
+#include "image/link_target.h"
 #include "rescue/map_file.h"
 #include "rescue/map_formats.h"
 #include "rescue/rescue_image_file.h"

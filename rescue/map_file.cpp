@@ -2,7 +2,7 @@
 
 #include "image/output_file.h"
 #include "mirvel/build_info.h"
-#include "rescue/link_target.h"
+#include "image/link_target.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "rescue/rescue_image_file.h"
 
 #include "image/output_file.h"
-#include "rescue/link_target.h"
+#include "image/link_target.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "rescue/link_target.h"
+#include "image/link_target.h"
 
 #include <filesystem>
 
