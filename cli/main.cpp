@@ -98,6 +98,8 @@ int RunRescue(CConsoleJobContext& context, const CliCommand& command, const std:
 }
 
 // Lists the files of an image; a map beside it (or given) marks the damaged.
+// Exit 1 when unreadable parts of the file system hide files, after the
+// listing of what can be seen.
 int ListFiles(const CliCommand& command)
 {
     if (const auto unfinished = FindUnfinishedImage(command.image); unfinished && command.map.empty()) {
@@ -124,16 +126,24 @@ int ListFiles(const CliCommand& command)
     std::vector<bool> unreadable(static_cast<std::size_t>(map.Sectors()), false);
     if (mapRead == MapReadResult::Read)
         unreadable = UnreadableSectors(map);
-    std::string listing;
-    if (!FileListingText(image, unreadable, listing, error)) {
+    FileListing listing;
+    if (!MakeFileListing(image, unreadable, listing, error)) {
         std::fprintf(stderr, "mirvel-cli: %s holds no FAT12 file system: %s\n", command.image.c_str(),
                      error.c_str());
         return kExitFailed;
     }
-    std::fputs(listing.c_str(), stdout);
+    std::fputs(listing.text.c_str(), stdout);
     if (mapRead == MapReadResult::Read)
         std::printf("Damage from the map %s: %d sectors not rescued\n", mapPath.c_str(),
                     map.Sectors() - map.Count(SectorState::Finished));
+    if (listing.filesLost) {
+        // The listing is printed all the same: it is what can still be seen.
+        std::fflush(stdout);
+        std::fprintf(stderr, "mirvel-cli: the listing of %s is incomplete: damaged parts of its file "
+                             "system hide files (the lines \"Damage:\" say which)\n",
+                     command.image.c_str());
+        return kExitFailed;
+    }
     return kExitDone;
 }
 

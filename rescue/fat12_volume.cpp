@@ -1,14 +1,18 @@
 #include "rescue/fat12_volume.h"
 
+#include "rescue/fat_names.h"
+#include "rescue/shown_name.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <set>
 
 namespace {
 constexpr int kSectorBytes = 512;
 constexpr int kEntryBytes = 32;
-constexpr int kMaxDepth = 32;
+constexpr int kEntriesPerSector = kSectorBytes / kEntryBytes;
 constexpr int kFat12MaxClusters = 4084;
+constexpr int kEndOfChain = 0xFF8;
+constexpr int kNoOwner = -1;
 constexpr std::uint8_t kAttributeVolume = 0x08;
 constexpr std::uint8_t kAttributeDirectory = 0x10;
 constexpr std::uint8_t kAttributeLongName = 0x0F;
@@ -40,105 +44,28 @@ constexpr StandardLayout kStandardLayouts[] = {
     {5760, 2, 240, 9},   // 2.88 MB
 };
 
-void AppendUtf8(std::string& text, unsigned code)
+// "is" or "are", for a sentence about `count` sectors.
+const char* Verb(std::size_t count)
 {
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    return count == 1 ? " is" : " are";
 }
-
-// The short name's checksum that its long-name entries carry.
-std::uint8_t ShortNameChecksum(const std::uint8_t* entry)
-{
-    std::uint8_t sum = 0;
-    for (int i = 0; i < 11; ++i)
-        sum = static_cast<std::uint8_t>(((sum & 1) << 7) + (sum >> 1) + entry[i]);
-    return sum;
-}
-
-// "README.TXT"; lower case where the entry's case flags say so, as Windows
-// NT and mtools store names like "readme.txt" without a long name.
-std::string ShortName(const std::uint8_t* entry)
-{
-    const bool lowerBase = (entry[12] & 0x08) != 0;
-    const bool lowerExtension = (entry[12] & 0x10) != 0;
-    auto part = [&](int from, int length, bool lower) {
-        std::string text;
-        for (int i = from; i < from + length; ++i) {
-            char c = static_cast<char>(entry[i]);
-            if (i == 0 && entry[0] == 0x05)
-                c = static_cast<char>(0xE5);
-            if (lower && c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            text += c;
-        }
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        return text;
-    };
-    const std::string base = part(0, 8, lowerBase);
-    const std::string extension = part(8, 3, lowerExtension);
-    return extension.empty() ? base : base + "." + extension;
-}
-
-// Collects the pieces of a long name as its entries come, last piece first.
-class LongNameCollector {
-public:
-    void Add(const std::uint8_t* entry)
-    {
-        const int sequence = entry[0] & 0x1F;
-        if ((entry[0] & 0x40) != 0) {
-            m_pieces.assign(static_cast<std::size_t>(sequence), {});
-            m_checksum = entry[13];
-            m_expected = sequence;
-        }
-        if (sequence < 1 || sequence != m_expected || entry[13] != m_checksum ||
-            static_cast<std::size_t>(sequence) > m_pieces.size()) {
-            Clear();
-            return;
-        }
-        std::vector<unsigned>& piece = m_pieces[static_cast<std::size_t>(sequence - 1)];
-        for (int offset : {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30})
-            piece.push_back(Word(entry + offset));
-        --m_expected;
-    }
-
-    // The long name belonging to the short entry, or "" when there is none
-    // or it is not whole.
-    std::string Take(const std::uint8_t* shortEntry)
-    {
-        std::string name;
-        if (!m_pieces.empty() && m_expected == 0 && ShortNameChecksum(shortEntry) == m_checksum) {
-            for (const auto& piece : m_pieces)
-                for (unsigned code : piece) {
-                    if (code == 0 || code == 0xFFFF)
-                        break;
-                    AppendUtf8(name, code);
-                }
-        }
-        Clear();
-        return name;
-    }
-
-    void Clear()
-    {
-        m_pieces.clear();
-        m_expected = -1;
-    }
-
-private:
-    std::vector<std::vector<unsigned>> m_pieces;
-    std::uint8_t m_checksum = 0;
-    int m_expected = -1;
-};
 }  // namespace
+
+// A directory being read: where its entries lie and how far it got.
+struct Fat12Volume::DirectoryCursor {
+    int file = -1;  // its index in m_files; -1 for the root
+    std::vector<int> sectors;
+    std::size_t nextEntry = 0;
+    LongNameCollector longName;
+    ShownPath path;
+    std::vector<int> hidden;  // its sectors found unreadable before its end
+};
+
+struct Fat12Volume::Chain {
+    std::vector<int> clusters;
+    ChainBreak end = ChainBreak::None;
+    int sharedWith = kNoOwner;  // ChainBreak::Shared: the owner of the cluster met
+};
 
 std::string FatDateTimeText(std::uint16_t date, std::uint16_t time)
 {
@@ -148,30 +75,40 @@ std::string FatDateTimeText(std::uint16_t date, std::uint16_t time)
     return text;
 }
 
+
+std::string SectorsText(std::vector<int> sectors)
+{
+    std::sort(sectors.begin(), sectors.end());
+    std::string runs;
+    for (std::size_t i = 0; i < sectors.size(); ++i) {
+        std::size_t last = i;
+        while (last + 1 < sectors.size() && sectors[last + 1] == sectors[last] + 1)
+            ++last;
+        runs += (runs.empty() ? "" : ", ") + std::to_string(sectors[i]);
+        if (last > i)
+            runs += " to " + std::to_string(sectors[last]);
+        i = last;
+    }
+    return (sectors.size() == 1 ? "sector " : "sectors ") + runs;
+}
+
 bool Fat12Volume::Read(const std::vector<std::uint8_t>& image, const std::vector<bool>& unreadable,
                        std::string& error)
 {
+    *this = Fat12Volume();
     m_image = &image;
     m_unreadable = &unreadable;
-    m_files.clear();
     if (!ReadLayout(error))
         return false;
     ReadFat();
-    m_clusterUsed.assign(static_cast<std::size_t>(ClusterCount() + 2), false);
-    const int rootStart = m_layout.reservedSectors + m_layout.fatCopies * m_layout.sectorsPerFat;
-    std::vector<int> rootSectors;
-    for (int n = rootStart; n < rootStart + RootSectors(); ++n) {
-        rootSectors.push_back(n);
-        m_rootHit = m_rootHit || Unreadable(n);
-    }
-    ReadDirectory(rootSectors, "", 0);
-    m_freeHit = 0;
-    for (int cluster = 2; cluster < ClusterCount() + 2; ++cluster) {
-        if (m_clusterUsed[static_cast<std::size_t>(cluster)])
-            continue;
-        for (int n : ClusterSectors(cluster))
-            m_freeHit += Unreadable(n) ? 1 : 0;
-    }
+    m_clusterOwner.assign(static_cast<std::size_t>(ClusterCount() + 2), kNoOwner);
+    if (m_layoutAssumed)
+        m_lostFromView.push_back(
+            "the boot sector is unreadable: the standard layout of a disk of this size is assumed, "
+            "and on a disk formatted otherwise the files are lost from view");
+    TellLostFat();
+    ReadTree();
+    CountFreeHits();
     return true;
 }
 
@@ -192,11 +129,15 @@ bool Fat12Volume::ReadLayout(std::string& error)
             return false;
         }
     } else {
+        if (imageSectors < 1) {
+            error = "the image holds no boot sector";
+            return false;
+        }
         const std::uint8_t* boot = m_image->data();
         const unsigned total16 = Word(boot + 19);
         m_layout = Layout{static_cast<int>(Word(boot + 11)), boot[13], static_cast<int>(Word(boot + 14)),
                           boot[16], static_cast<int>(Word(boot + 17)),
-                          static_cast<int>(total16 != 0 ? total16 : Long(boot + 32)),
+                          static_cast<int>(total16 != 0 ? total16 : std::min(Long(boot + 32), 1UL << 30)),
                           static_cast<int>(Word(boot + 22))};
         const int spc = m_layout.sectorsPerCluster;
         const bool valid = m_layout.bytesPerSector == kSectorBytes && spc > 0 && (spc & (spc - 1)) == 0 &&
@@ -220,10 +161,9 @@ bool Fat12Volume::ReadLayout(std::string& error)
 void Fat12Volume::ReadFat()
 {
     const int fatSectors = m_layout.sectorsPerFat;
-    m_fat.assign(static_cast<std::size_t>(fatSectors * kSectorBytes), 0);
+    m_fat.assign(static_cast<std::size_t>(fatSectors) * kSectorBytes, 0);
     m_fatSectorKnown.assign(static_cast<std::size_t>(fatSectors), false);
     m_fatCopyHit.assign(static_cast<std::size_t>(m_fatCopies), false);
-    m_fatSectorsLost = 0;
     for (int i = 0; i < fatSectors; ++i) {
         for (int copy = 0; copy < m_fatCopies; ++copy) {
             const int sector = m_layout.reservedSectors + copy * fatSectors + i;
@@ -232,12 +172,209 @@ void Fat12Volume::ReadFat()
                 continue;
             }
             if (!m_fatSectorKnown[static_cast<std::size_t>(i)]) {
-                std::copy_n(m_image->begin() + sector * kSectorBytes, kSectorBytes,
-                            m_fat.begin() + i * kSectorBytes);
+                std::copy_n(m_image->begin() + static_cast<std::ptrdiff_t>(sector) * kSectorBytes,
+                            kSectorBytes, m_fat.begin() + static_cast<std::ptrdiff_t>(i) * kSectorBytes);
                 m_fatSectorKnown[static_cast<std::size_t>(i)] = true;
             }
         }
         m_fatSectorsLost += m_fatSectorKnown[static_cast<std::size_t>(i)] ? 0 : 1;
+    }
+}
+
+// One sentence for each run of FAT sectors that no copy could be read of,
+// naming the clusters whose links are lost with it.
+void Fat12Volume::TellLostFat()
+{
+    const int fatSectors = m_layout.sectorsPerFat;
+    for (int first = 0; first < fatSectors; ++first) {
+        if (m_fatSectorKnown[static_cast<std::size_t>(first)])
+            continue;
+        int last = first;
+        while (last + 1 < fatSectors && !m_fatSectorKnown[static_cast<std::size_t>(last + 1)])
+            ++last;
+        std::vector<int> sectors;
+        for (int copy = 0; copy < m_fatCopies; ++copy)
+            for (int i = first; i <= last; ++i)
+                sectors.push_back(m_layout.reservedSectors + copy * fatSectors + i);
+        int firstCluster = 0;
+        int lastCluster = 0;
+        for (int cluster = 2; cluster < ClusterCount() + 2; ++cluster) {
+            // A FAT12 entry is a byte and a half: it may straddle two sectors.
+            const int from = cluster * 3 / 2 / kSectorBytes;
+            const int to = (cluster * 3 / 2 + 1) / kSectorBytes;
+            if (to < first || from > last)
+                continue;
+            firstCluster = firstCluster == 0 ? cluster : firstCluster;
+            lastCluster = cluster;
+        }
+        if (firstCluster != 0)
+            m_lostFromView.push_back("FAT sectors unreadable in every copy (" + SectorsText(sectors) +
+                                     "): where clusters " + std::to_string(firstCluster) + " to " +
+                                     std::to_string(lastCluster) +
+                                     " lead is lost, and with it the rest of any file or directory "
+                                     "that runs through them");
+        first = last;
+    }
+}
+
+// Walks the tree from the root with a work list, depth first, so that each
+// directory's entries follow it in the listing.  The list holds the
+// directories from the root to the one being read.
+void Fat12Volume::ReadTree()
+{
+    DirectoryCursor root;
+    for (int n = RootStart(); n < RootStart() + RootSectors(); ++n) {
+        root.sectors.push_back(n);
+        m_rootHit = m_rootHit || Unreadable(n);
+    }
+    std::vector<DirectoryCursor> work;
+    work.push_back(std::move(root));
+    while (!work.empty()) {
+        DirectoryCursor child;
+        if (ReadUntilSubdirectory(work.back(), child)) {
+            m_open[static_cast<std::size_t>(child.file)] = true;
+            work.push_back(std::move(child));
+            continue;
+        }
+        FinishDirectory(work.back());
+        if (work.back().file >= 0)
+            m_open[static_cast<std::size_t>(work.back().file)] = false;
+        work.pop_back();
+    }
+}
+
+// Reads the directory's entries on from where it stopped, up to and
+// including the next subdirectory to read (returned in `child`, true), or to
+// its end (false).
+bool Fat12Volume::ReadUntilSubdirectory(DirectoryCursor& cursor, DirectoryCursor& child)
+{
+    const std::size_t entries = cursor.sectors.size() * kEntriesPerSector;
+    while (cursor.nextEntry < entries) {
+        const int sector = cursor.sectors[cursor.nextEntry / kEntriesPerSector];
+        if (Unreadable(sector)) {
+            cursor.hidden.push_back(sector);
+            cursor.longName.Clear();
+            cursor.nextEntry = (cursor.nextEntry / kEntriesPerSector + 1) * kEntriesPerSector;
+            continue;
+        }
+        const std::uint8_t* entry = m_image->data() + static_cast<std::size_t>(sector) * kSectorBytes +
+                                    cursor.nextEntry % kEntriesPerSector * kEntryBytes;
+        ++cursor.nextEntry;
+        if (entry[0] == 0x00) {
+            // The directory's end: the entries after it are free.
+            cursor.nextEntry = entries;
+            break;
+        }
+        if (ReadEntry(cursor, entry, child))
+            return true;
+    }
+    return false;
+}
+
+// One 32-byte entry of `parent`: a file or directory is added to the list;
+// true, with `child`, for a directory whose entries are to be read next.
+bool Fat12Volume::ReadEntry(DirectoryCursor& parent, const std::uint8_t* entry, DirectoryCursor& child)
+{
+    if (entry[0] == 0xE5) {
+        parent.longName.Clear();
+        return false;
+    }
+    if ((entry[11] & 0x3F) == kAttributeLongName) {
+        parent.longName.Add(entry);
+        return false;
+    }
+    const std::string longName = parent.longName.Take(entry);
+    if ((entry[11] & kAttributeVolume) != 0 || IsDotEntry(entry))
+        return false;
+    const ShownPath path = parent.path.Child(ShownName(longName.empty() ? ShortEntryName(entry) : longName));
+    const int index = static_cast<int>(m_files.size());
+    FatFile file;
+    file.path = path.Text();
+    file.directory = (entry[11] & kAttributeDirectory) != 0;
+    file.size = file.directory ? 0 : static_cast<std::uint32_t>(Long(entry + 28));
+    file.time = static_cast<std::uint16_t>(Word(entry + 22));
+    file.date = static_cast<std::uint16_t>(Word(entry + 24));
+    const int firstCluster = static_cast<int>(Word(entry + 26));
+    if (file.directory)
+        FindRepeat(firstCluster, file);
+    const long long clusterBytes = static_cast<long long>(m_layout.sectorsPerCluster) * kSectorBytes;
+    // A directory has no size: its chain goes to its end.
+    const long long wanted = file.directory ? -1 : (file.size + clusterBytes - 1) / clusterBytes;
+    if (file.repeat == DirectoryRepeat::None && wanted != 0) {
+        const Chain chain = FollowChain(firstCluster, wanted, index);
+        file.chainBreak = chain.end;
+        if (chain.end == ChainBreak::Shared)
+            file.sharedWith = m_files[static_cast<std::size_t>(chain.sharedWith)].path;
+        for (const int cluster : chain.clusters)
+            for (const int n : ClusterSectors(cluster)) {
+                file.sectors.push_back(n);
+                file.damaged = file.damaged || Unreadable(n);
+            }
+    }
+    file.damaged = file.damaged || file.chainBreak != ChainBreak::None;
+    m_files.push_back(std::move(file));
+    m_open.push_back(false);
+    const FatFile& added = m_files.back();
+    if (!added.directory || added.repeat != DirectoryRepeat::None)
+        return false;
+    if (added.chainBreak != ChainBreak::None)
+        TellBrokenDirectory(added);
+    child = DirectoryCursor{};
+    child.file = index;
+    child.sectors = added.sectors;
+    child.path = path;
+    return true;
+}
+
+// Whether the directory entry starting at firstCluster leads to a
+// directory listed already: the root (cluster 0, as ".." says), or a
+// directory that starts at that cluster.
+void Fat12Volume::FindRepeat(int firstCluster, FatFile& file) const
+{
+    if (firstCluster == 0) {
+        file.repeat = DirectoryRepeat::Loop;
+        file.repeatOf = "/";
+        return;
+    }
+    if (firstCluster < 2 || firstCluster >= ClusterCount() + 2)
+        return;
+    const int owner = m_clusterOwner[static_cast<std::size_t>(firstCluster)];
+    if (owner == kNoOwner)
+        return;
+    const FatFile& other = m_files[static_cast<std::size_t>(owner)];
+    if (!other.directory || other.sectors.empty() || other.sectors.front() != ClusterSectors(firstCluster).front())
+        return;
+    file.repeat = m_open[static_cast<std::size_t>(owner)] ? DirectoryRepeat::Loop : DirectoryRepeat::SecondPath;
+    file.repeatOf = other.path;
+}
+
+void Fat12Volume::FinishDirectory(const DirectoryCursor& cursor)
+{
+    if (cursor.hidden.empty())
+        return;
+    const std::string sectors = SectorsText(cursor.hidden);
+    const std::string where = cursor.file < 0
+        ? "the root directory's " + sectors
+        : sectors + " of the directory " + m_files[static_cast<std::size_t>(cursor.file)].path;
+    m_lostFromView.push_back(where + Verb(cursor.hidden.size()) +
+                             " unreadable: the files listed there are lost from view");
+}
+
+void Fat12Volume::TellBrokenDirectory(const FatFile& directory)
+{
+    const std::string lost = directory.sectors.empty()
+        ? ": the files listed in it are lost from view"
+        : ": the files listed in the rest of it are lost from view";
+    const std::string chain = "the chain of the directory " + directory.path;
+    switch (directory.chainBreak) {
+    case ChainBreak::FatLost:
+        m_lostFromView.push_back(chain + " runs through FAT sectors unreadable in every copy" + lost);
+        break;
+    case ChainBreak::Broken: m_lostFromView.push_back(chain + " is broken in the FAT" + lost); break;
+    case ChainBreak::Shared:
+        m_lostFromView.push_back(chain + " runs into the clusters of " + directory.sharedWith + lost);
+        break;
+    case ChainBreak::None: break;
     }
 }
 
@@ -255,34 +392,54 @@ int Fat12Volume::NextCluster(int cluster, bool& known) const
     return static_cast<int>((cluster & 1) != 0 ? pair >> 4 : pair & 0x0FFF);
 }
 
-// The clusters of the chain from firstCluster, at most maxClusters of them.
-// `lost` tells that the chain could not be followed as far as it should go.
-std::vector<int> Fat12Volume::Chain(int firstCluster, long long maxClusters, bool& lost) const
+// The chain from firstCluster, `wanted` clusters long (a file's size), or
+// to its end when wanted is negative (a directory's); each cluster taken
+// is given to `owner`.  It stops at the first cluster off the disk, taken
+// already (by itself: a loop; by another: a cross-link), or whose link the
+// FAT has lost.
+Fat12Volume::Chain Fat12Volume::FollowChain(int firstCluster, long long wanted, int owner)
 {
-    std::vector<int> clusters;
-    std::set<int> seen;
-    lost = false;
+    Chain chain;
     int cluster = firstCluster;
-    while (static_cast<long long>(clusters.size()) < maxClusters) {
-        if (cluster < 2 || cluster >= ClusterCount() + 2 || !seen.insert(cluster).second) {
-            lost = true;
+    while (wanted < 0 || static_cast<long long>(chain.clusters.size()) < wanted) {
+        if (cluster < 2 || cluster >= ClusterCount() + 2) {
+            chain.end = ChainBreak::Broken;
             break;
         }
-        clusters.push_back(cluster);
+        int& taken = m_clusterOwner[static_cast<std::size_t>(cluster)];
+        if (taken != kNoOwner) {
+            chain.end = taken == owner ? ChainBreak::Broken : ChainBreak::Shared;
+            chain.sharedWith = taken;
+            break;
+        }
+        taken = owner;
+        chain.clusters.push_back(cluster);
+        const long long have = static_cast<long long>(chain.clusters.size());
         bool known = true;
         const int next = NextCluster(cluster, known);
         if (!known) {
-            lost = static_cast<long long>(clusters.size()) < maxClusters;
+            if (wanted < 0 || have < wanted)
+                chain.end = ChainBreak::FatLost;
             break;
         }
-        if (next >= 0xFF8) {
-            // The end of the chain: a file ends where its size says it does.
-            lost = maxClusters != (1LL << 30) && static_cast<long long>(clusters.size()) < maxClusters;
+        if (next >= kEndOfChain) {
+            if (wanted > 0 && have < wanted)
+                chain.end = ChainBreak::Broken;
             break;
         }
         cluster = next;
     }
-    return clusters;
+    return chain;
+}
+
+void Fat12Volume::CountFreeHits()
+{
+    for (int cluster = 2; cluster < ClusterCount() + 2; ++cluster) {
+        if (m_clusterOwner[static_cast<std::size_t>(cluster)] != kNoOwner)
+            continue;
+        for (const int n : ClusterSectors(cluster))
+            m_freeHit += Unreadable(n) ? 1 : 0;
+    }
 }
 
 std::vector<int> Fat12Volume::ClusterSectors(int cluster) const
@@ -294,63 +451,15 @@ std::vector<int> Fat12Volume::ClusterSectors(int cluster) const
     return sectors;
 }
 
-void Fat12Volume::ReadDirectory(const std::vector<int>& sectors, const std::string& parent, int depth)
-{
-    LongNameCollector longName;
-    for (int sector : sectors) {
-        if (Unreadable(sector)) {
-            longName.Clear();
-            continue;
-        }
-        for (int slot = 0; slot < kSectorBytes / kEntryBytes; ++slot) {
-            const std::uint8_t* entry =
-                m_image->data() + static_cast<std::size_t>(sector) * kSectorBytes + slot * kEntryBytes;
-            if (entry[0] == 0x00)
-                return;
-            if (entry[0] == 0xE5) {
-                longName.Clear();
-                continue;
-            }
-            if ((entry[11] & 0x3F) == kAttributeLongName) {
-                longName.Add(entry);
-                continue;
-            }
-            const std::string lfn = longName.Take(entry);
-            if ((entry[11] & kAttributeVolume) != 0 || entry[0] == '.')
-                continue;
-            FatFile file;
-            file.path = parent + "/" + (lfn.empty() ? ShortName(entry) : lfn);
-            file.directory = (entry[11] & kAttributeDirectory) != 0;
-            file.size = file.directory ? 0 : static_cast<std::uint32_t>(Long(entry + 28));
-            file.time = static_cast<std::uint16_t>(Word(entry + 22));
-            file.date = static_cast<std::uint16_t>(Word(entry + 24));
-            const int firstCluster = static_cast<int>(Word(entry + 26));
-            const long long clusterBytes = static_cast<long long>(m_layout.sectorsPerCluster) * kSectorBytes;
-            const long long wanted = file.directory ? (1LL << 30) : (file.size + clusterBytes - 1) / clusterBytes;
-            std::vector<int> clusters;
-            if (wanted > 0)
-                clusters = Chain(firstCluster, wanted, file.chainLost);
-            if (file.directory && clusters.empty())
-                file.chainLost = true;
-            for (int cluster : clusters) {
-                m_clusterUsed[static_cast<std::size_t>(cluster)] = true;
-                for (int n : ClusterSectors(cluster)) {
-                    file.sectors.push_back(n);
-                    file.damaged = file.damaged || Unreadable(n);
-                }
-            }
-            file.damaged = file.damaged || file.chainLost;
-            m_files.push_back(file);
-            if (file.directory && depth < kMaxDepth)
-                ReadDirectory(file.sectors, file.path, depth + 1);
-        }
-    }
-}
-
 bool Fat12Volume::Unreadable(int sector) const
 {
     return sector < 0 || static_cast<std::size_t>(sector) >= m_unreadable->size() ||
            (*m_unreadable)[static_cast<std::size_t>(sector)];
+}
+
+int Fat12Volume::RootStart() const
+{
+    return m_layout.reservedSectors + m_layout.fatCopies * m_layout.sectorsPerFat;
 }
 
 int Fat12Volume::RootSectors() const
@@ -360,7 +469,7 @@ int Fat12Volume::RootSectors() const
 
 int Fat12Volume::DataStart() const
 {
-    return m_layout.reservedSectors + m_layout.fatCopies * m_layout.sectorsPerFat + RootSectors();
+    return RootStart() + RootSectors();
 }
 
 int Fat12Volume::ClusterCount() const

@@ -1,29 +1,67 @@
 // The FAT12 file system of a floppy image, read for one purpose: to tell
-// which files and directories hold given sectors, and whether the boot
-// sector, a FAT copy or the root directory is among them.
+// which files and directories hold given sectors, whether the boot sector,
+// a FAT copy or the root directory is among them, and what unreadable parts
+// of the file system hide.
 //
 // The volume is read from a raw image in memory together with the sectors
 // that could not be read (their bytes are zeros and mean nothing).  Where a
 // sector of one FAT copy is unreadable the same sector of another copy is
 // used; where the boot sector is unreadable, the standard layout of a disk
 // of the image's size is assumed.
+//
+// Whatever the image holds, the reading is bounded by the disk's size: a
+// cluster belongs to one file or directory at most (a chain ends where it
+// meets a cluster taken already, repeats itself or leaves the disk), each
+// directory is read once, however many entries lead to it, and the tree is
+// walked with a work list of its own, not by recursion, to any depth.
+// Paths are shown names (rescue/shown_name.h), so a path longer than any a
+// real disk holds is shortened in its middle and says so.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// Why a chain of clusters stops before the file's size, or a directory's
+// end, is reached.
+enum class ChainBreak {
+    None,
+    // It runs through a part of the FAT that no copy could be read of.
+    FatLost,
+    // A link leads off the disk, to a free or reserved cluster, back into
+    // the chain itself, or to its end before the file's size is reached.
+    Broken,
+    // It runs into a cluster of another file or directory (cross-linked):
+    // the cluster stays with the one listed first.
+    Shared,
+};
+
+// A directory entry that leads to a directory listed at another path.
+enum class DirectoryRepeat {
+    None,
+    // The directory holds this entry itself, or holds a directory that
+    // does (the root included): a cycle.
+    Loop,
+    // A directory listed already elsewhere.
+    SecondPath,
+};
+
 struct FatFile {
-    std::string path;  // "/DOCS/Letter to Anna.txt": long names where present
+    // "/DOCS/Letter to Anna.txt": long names where present, each shown by
+    // the one rule for names (rescue/shown_name.h).
+    std::string path;
     bool directory = false;
     std::uint32_t size = 0;  // bytes; 0 for a directory
     std::uint16_t date = 0;  // as stored: bits 15-9 year - 1980, 8-5 month, 4-0 day
     std::uint16_t time = 0;  // bits 15-11 hour, 10-5 minute, 4-0 seconds / 2
     std::vector<int> sectors;  // the sectors its data (or its entries) occupies, in order
-    // The file's data cannot all be found: its chain runs through a part of
-    // the FAT that no copy could be read of, or ends or loops too early.
-    bool chainLost = false;
-    bool damaged = false;  // any of its sectors is unreadable, or chainLost
+    ChainBreak chainBreak = ChainBreak::None;
+    std::string sharedWith;  // ChainBreak::Shared: the path the clusters belong to
+    DirectoryRepeat repeat = DirectoryRepeat::None;
+    // A repeat: the path where the directory it leads to is listed, with
+    // its contents, once.  The entry itself has no sectors.
+    std::string repeatOf;
+    bool damaged = false;  // any of its sectors is unreadable, or its chain breaks
 };
 
 class Fat12Volume {
@@ -52,19 +90,37 @@ public:
     // directory (free space, or lost with the FAT).
     int UnreadableFreeSectors() const { return m_freeHit; }
 
+    // What the unreadable parts of the file system hide, a sentence each
+    // ("the root directory's sector 19 is unreadable: the files listed
+    // there are lost from view"): an assumed layout, FAT sectors lost in
+    // every copy, directory sectors unreadable before the directory's end,
+    // a directory whose chain breaks.  Empty when nothing is hidden.
+    const std::vector<std::string>& LostFromView() const { return m_lostFromView; }
+
 private:
     struct Layout {
         int bytesPerSector, sectorsPerCluster, reservedSectors, fatCopies, rootEntries,
             totalSectors, sectorsPerFat;
     };
+    struct DirectoryCursor;
+    struct Chain;
+
     bool ReadLayout(std::string& error);
     void ReadFat();
+    void ReadTree();
+    bool ReadUntilSubdirectory(DirectoryCursor& cursor, DirectoryCursor& child);
+    bool ReadEntry(DirectoryCursor& parent, const std::uint8_t* entry, DirectoryCursor& child);
+    void FindRepeat(int firstCluster, FatFile& file) const;
+    void FinishDirectory(const DirectoryCursor& cursor);
     int NextCluster(int cluster, bool& known) const;
-    std::vector<int> Chain(int firstCluster, long long maxClusters, bool& lost) const;
-    void ReadDirectory(const std::vector<int>& sectors, const std::string& parent, int depth);
+    Chain FollowChain(int firstCluster, long long wanted, int owner);
+    void TellLostFat();
+    void TellBrokenDirectory(const FatFile& directory);
+    void CountFreeHits();
     std::vector<int> ClusterSectors(int cluster) const;
     bool Unreadable(int sector) const;
     int DataStart() const;
+    int RootStart() const;
     int RootSectors() const;
     int ClusterCount() const;
 
@@ -74,7 +130,13 @@ private:
     std::vector<std::uint8_t> m_fat;
     std::vector<bool> m_fatSectorKnown;
     std::vector<FatFile> m_files;
-    std::vector<bool> m_clusterUsed;
+    // Per cluster: the index in m_files of the file or directory it
+    // belongs to, or kNoOwner.
+    std::vector<int> m_clusterOwner;
+    // Per entry of m_files: its directory is being read (it lies on the
+    // path from the root to the entry being read now).
+    std::vector<bool> m_open;
+    std::vector<std::string> m_lostFromView;
     bool m_bootHit = false;
     bool m_layoutAssumed = false;
     int m_fatCopies = 0;
@@ -86,3 +148,7 @@ private:
 
 // "2026-12-17 09:30" for an entry's stored date and time.
 std::string FatDateTimeText(std::uint16_t date, std::uint16_t time);
+
+// "sector 19", "sectors 19 to 20", "sectors 19, 25 to 26": sectors in
+// ascending order, runs joined.
+std::string SectorsText(std::vector<int> sectors);

@@ -68,6 +68,17 @@ int CountUnreadable(const FatFile& file, const std::vector<bool>& unreadable)
     }));
 }
 
+std::string ChainBreakText(const FatFile& file)
+{
+    switch (file.chainBreak) {
+    case ChainBreak::FatLost: return "its place in the FAT is lost";
+    case ChainBreak::Broken: return "its chain in the FAT is broken";
+    case ChainBreak::Shared: return "its chain runs into the clusters of " + file.sharedWith;
+    case ChainBreak::None: break;
+    }
+    return "";
+}
+
 std::string DamagedFileLine(const FatFile& file, const std::vector<bool>& unreadable)
 {
     std::string line = "  damaged " + std::string(file.directory ? "directory " : "file ") + file.path;
@@ -75,8 +86,30 @@ std::string DamagedFileLine(const FatFile& file, const std::vector<bool>& unread
     if (bad > 0)
         line += " (" + std::to_string(bad) + " of " + std::to_string(file.sectors.size()) +
                 " sectors unreadable)";
-    if (file.chainLost)
-        line += bad > 0 ? "; its place in the FAT is lost" : " (its place in the FAT is lost)";
+    if (file.chainBreak != ChainBreak::None)
+        line += (bad > 0 ? "; " : " (") + ChainBreakText(file) + (bad > 0 ? "" : ")");
+    return line + "\n";
+}
+
+std::string RepeatLine(const FatFile& file)
+{
+    if (file.repeat == DirectoryRepeat::Loop)
+        return "  directory " + file.path + " loops back to " + file.repeatOf +
+               ": its files are listed there, once\n";
+    return "  directory " + file.path + " is a second path to " + file.repeatOf +
+           ": its files are listed there, once\n";
+}
+
+std::string DamageCountLine(int damaged, std::size_t lost)
+{
+    if (damaged == 0 && lost == 0)
+        return "  no file or directory is damaged\n";
+    std::string line = "  damage in all: " + std::to_string(damaged) +
+                       (damaged == 1 ? " file or directory" : " files or directories");
+    if (lost > 0)
+        line += ", " + std::to_string(lost) +
+                (lost == 1 ? " damaged part of the file system that hides files"
+                           : " damaged parts of the file system that hide files");
     return line + "\n";
 }
 }  // namespace
@@ -109,16 +142,23 @@ std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
         text += "  FAT sectors unreadable in every copy: " + std::to_string(volume.FatSectorsLost()) +
                 "\n";
     text += "  root directory: " + HitText(volume.RootDirectoryHit()) + "\n";
+    for (const std::string& sentence : volume.LostFromView())
+        text += "  " + sentence + "\n";
     int damaged = 0;
-    for (const FatFile& file : volume.Files())
+    for (const FatFile& file : volume.Files()) {
         if (file.damaged) {
             text += DamagedFileLine(file, unreadable);
             ++damaged;
         }
-    if (damaged == 0)
-        text += "  no file or directory is damaged\n";
+        if (file.repeat != DirectoryRepeat::None)
+            text += RepeatLine(file);
+    }
+    text += DamageCountLine(damaged, volume.LostFromView().size());
+    // Where files are lost from view, a sector of theirs is in no file found.
     if (volume.UnreadableFreeSectors() > 0)
-        text += "  unreadable sectors in no file (free space): " +
+        text += (volume.LostFromView().empty() ? "  unreadable sectors in no file (free space): "
+                                                : "  unreadable sectors in no file found (free space, or "
+                                                  "files lost from view): ") +
                 std::to_string(volume.UnreadableFreeSectors()) + "\n";
     return text;
 }

@@ -15,8 +15,13 @@
 std::vector<bool> UnreadableSectors(const RescueMap& map);
 
 // The damage a disk's FAT12 file system takes from the unreadable sectors,
-// one line per fact, each line ending in a newline; a line saying there is
-// no FAT12 file system where the image holds none.
+// one line per fact, each line ending in a newline: the boot sector, each
+// FAT copy and the root directory hit or readable; what unreadable parts of
+// the file system hide; each damaged file and directory, and each entry
+// that loops back to a directory or is a second path to one; a count of
+// the damage (or that none is); the unreadable sectors of free space.  A
+// line saying there is no FAT12 file system where the image holds none.
+// Names are shown by the rule of rescue/shown_name.h.
 std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
                                  const std::vector<bool>& unreadable);
 

@@ -1,6 +1,8 @@
 // The rescue's report: how it lists the sectors that are not rescued.
 #include "rescue/rescue_report.h"
 
+#include "tests/support/fat_test_disk.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +70,66 @@ TEST(RescueReport, ListsSectorsOneByOneAndWholeTracksAsARun)
             << c.name;
         EXPECT_EQ(lines.find("sectors "), std::string::npos) << c.name;
     }
+}
+
+struct DamageCase {
+    const char* name;
+    std::vector<int> unreadable;
+    std::vector<std::string> lines;  // each in the report
+    std::vector<std::string> absent;  // none in the report
+};
+
+TEST(RescueReport, DamageThatHidesFilesIsToldAndCounted)
+{
+    const std::string nothingDamaged = "  no file or directory is damaged\n";
+    const DamageCase cases[] = {
+        {"rootDirectoryUnreadable", {19, 34},
+         {"  root directory: hit\n",
+          "  the root directory's sector 19 is unreadable: the files listed there are lost from view\n",
+          "  damage in all: 0 files or directories, 1 damaged part of the file system that hides files\n",
+          "  unreadable sectors in no file found (free space, or files lost from view): 1\n"},
+         {nothingDamaged, "(free space):"}},
+        {"fileHit", {34},
+         {"  damaged file /README.TXT (1 of 2 sectors unreadable)\n", "  damage in all: 1 file or directory\n"},
+         {nothingDamaged, "lost from view"}},
+        {"fatLostInBothCopies", {1, 10},
+         {"  FAT sectors unreadable in every copy: 1\n",
+          "  FAT sectors unreadable in every copy (sectors 1, 10): where clusters 2 to 341 lead is lost",
+          "  damaged file /README.TXT (its place in the FAT is lost)\n",
+          "  damage in all: 1 file or directory, 1 damaged part of the file system that hides files\n"},
+         {nothingDamaged}},
+        {"bootSectorUnreadable", {0},
+         {"  boot sector: hit, the standard layout of this disk size is assumed\n",
+          "  the boot sector is unreadable: the standard layout of a disk of this size is assumed, and on a "
+          "disk formatted otherwise the files are lost from view\n"},
+         {nothingDamaged}},
+        {"freeSpaceOnly", {1000},
+         {nothingDamaged, "  unreadable sectors in no file (free space): 1\n"},
+         {"damage in all", "lost from view"}},
+    };
+    for (const DamageCase& c : cases) {
+        std::vector<bool> unreadable(static_cast<std::size_t>(kHighDensity.TotalSectors()), false);
+        for (const int n : c.unreadable)
+            unreadable[static_cast<std::size_t>(n)] = true;
+        const std::string text = FileSystemDamageText(FatTestDisk(), unreadable);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(text.find(line), std::string::npos) << c.name << " lacks " << line << "in\n" << text;
+        for (const std::string& line : c.absent)
+            EXPECT_EQ(text.find(line), std::string::npos) << c.name << " has " << line << "in\n" << text;
+    }
+}
+
+TEST(RescueReport, EveryEntryThatLoopsBackIsToldOnce)
+{
+    FatTestVolume built;
+    built.Chain(2, 1);
+    built.AddEntry(FatTestVolume::kRoot, "LOOP       ", 0x10, 2);
+    built.AddEntry(2, "SELF       ", 0x10, 2);
+    const std::string text =
+        FileSystemDamageText(built.Bytes(), std::vector<bool>(static_cast<std::size_t>(kHighDensity.TotalSectors())));
+    const std::string line = "  directory /LOOP/SELF loops back to /LOOP: its files are listed there, once\n";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line)) << text;
 }
 
 TEST(RescueReport, SaysWhenEverySectorWasRead)
