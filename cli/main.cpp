@@ -209,6 +209,7 @@ int RunJob(const CliCommand& command, const char* argv0, const std::string& comm
 
 int main(int argc, char** argv)
 {
+    const ConsoleUtf8Output utf8Output;
     const CliParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok)
         return UsageError(parsed.error);

@@ -19,3 +19,18 @@ enum class ProgressOutput {
 };
 
 ProgressOutput ProgressOutputOf(std::FILE* stream);
+
+// Makes a Windows console show the UTF-8 the program writes (the names of
+// files on a disk come as UTF-8): the console's output code page is UTF-8
+// while this object lives, and its own comes back afterwards.  Elsewhere a
+// terminal takes the bytes as they are, and this does nothing.
+class ConsoleUtf8Output {
+public:
+    ConsoleUtf8Output();
+    ~ConsoleUtf8Output();
+    ConsoleUtf8Output(const ConsoleUtf8Output&) = delete;
+    ConsoleUtf8Output& operator=(const ConsoleUtf8Output&) = delete;
+
+private:
+    [[maybe_unused]] unsigned m_previousCodePage = 0;  // Windows only; 0: not changed
+};

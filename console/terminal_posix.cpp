@@ -6,3 +6,7 @@ ProgressOutput ProgressOutputOf(std::FILE* stream)
 {
     return isatty(fileno(stream)) != 0 ? ProgressOutput::EraseCodes : ProgressOutput::Lines;
 }
+
+ConsoleUtf8Output::ConsoleUtf8Output() = default;
+
+ConsoleUtf8Output::~ConsoleUtf8Output() = default;

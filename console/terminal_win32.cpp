@@ -13,3 +13,17 @@ ProgressOutput ProgressOutputOf(std::FILE* stream)
         return ProgressOutput::Lines;
     return ProgressOutput::Overwrite;
 }
+
+// GetConsoleOutputCP answers 0 when the program has no console.
+ConsoleUtf8Output::ConsoleUtf8Output()
+{
+    const UINT previous = GetConsoleOutputCP();
+    if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8) != 0)
+        m_previousCodePage = previous;
+}
+
+ConsoleUtf8Output::~ConsoleUtf8Output()
+{
+    if (m_previousCodePage != 0)
+        SetConsoleOutputCP(m_previousCodePage);
+}
