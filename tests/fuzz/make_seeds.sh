@@ -3,7 +3,8 @@
 # with the system's bzip2: compressed images of whole disks, a plain bzip2
 # stream, short and cut-off ones, and self-extracting images around a small
 # stand-in stub.  Each fuzzer starts from these and mutates them.
-# Maps for the map reader go to DIR/map_file/ (see the end).
+# Maps for the map reader go to DIR/map_file/, and disks for the FAT12
+# reader to DIR/fat12_volume/ (see the end).
 # Usage: make_seeds.sh DIR BAD_DRIVE_LIBRARY
 set -eu
 out=${1:?usage: make_seeds.sh DIR BAD_DRIVE_LIBRARY}
@@ -97,3 +98,52 @@ mirvel_map() {
 mirvel_map 2880 '(n < 100 ? "+" : n < 118 ? "*" : n == 500 ? "-" : "?")' >"$maps/mirvel.map"
 mirvel_map 1440 '"+"' >"$maps/finished.map"
 mirvel_map 5760 '(n % 2 ? "+" : "-")' >"$maps/alternating.map"
+
+# The FAT12 reader's seeds in DIR/fat12_volume/: disks mkfs.fat and mtools
+# make, each behind the fuzzer's header (the disk's sectors, then a count
+# and the numbers of unreadable sectors, two bytes each, least significant
+# first) and cut after the part that holds the file system and the first
+# files; the fuzzer fills the rest of the disk with zeros.
+fat="$out/fat12_volume"
+mkdir -p "$fat"
+export MTOOLS_SKIP_CHECK=1
+printf 'a letter\n' >"$work/letter"
+# fat_disk NAME KB: a disk of that format with a directory, long names and
+# a short one, into $work/NAME.
+fat_disk() {
+    mkfs.fat -C "$work/$1" "$2" >/dev/null
+    mmd -i "$work/$1" ::/DOCS ::/DOCS/OLD
+    mcopy -i "$work/$1" "$work/letter" "::/DOCS/Letter to Anna.txt"
+    mcopy -i "$work/$1" "$work/letter" ::/DOCS/OLD/README.TXT
+    mcopy -i "$work/$1" "$work/letter" "::/Caf$(printf '\303\251') au lait.txt"
+}
+# fat_seed NAME SECTORS [UNREADABLE...]: the seed of disk NAME.
+fat_seed() {
+    name=$1 sectors=$2
+    shift 2
+    {
+        little_endian32 "$sectors" | head -c 2
+        printf "\\$(printf '%03o' $#)"
+        for n in "$@"; do little_endian32 "$n" | head -c 2; done
+        head -c $((80 * 512)) "$work/$name"
+    } >"$fat/$name${1:+-bad}"
+}
+for format in "160 320" "720 1440" "1440 2880" "2880 5760"; do
+    # shellcheck disable=SC2086 # the two numbers are split on purpose
+    set -- $format
+    fat_disk "fat$1" "$1"
+    fat_seed "fat$1" "$2"
+done
+fat_seed fat1440 2880 19 1 10
+# A tree forty levels deep.
+mkfs.fat -C "$work/deep" 1440 >/dev/null
+levels="" path=""
+for _ in $(seq 40); do path="$path/D"; levels="$levels ::$path"; done
+# shellcheck disable=SC2086 # one argument per level
+mmd -i "$work/deep" $levels
+fat_seed deep 2880
+# A loop: /DOCS/OLD (the third entry of /DOCS, in cluster 2) leads back to
+# /DOCS.
+cp "$work/fat1440" "$work/loop"
+printf '\002\000' | dd of="$work/loop" bs=1 seek=$((33 * 512 + 2 * 32 + 26)) conv=notrunc 2>/dev/null
+fat_seed loop 2880
