@@ -10,6 +10,15 @@
 #include <QTimerEvent>
 #include <QToolTip>
 
+namespace {
+// A tip's text as written: Qt takes a tip that looks like HTML for HTML,
+// and a file's name from a disk may look like anything.
+QString PlainTip(const QString& text)
+{
+    return "<p style='white-space:pre'>" + text.toHtmlEscaped() + "</p>";
+}
+}  // namespace
+
 CDiskMapCtrl::CDiskMapCtrl(QWidget* parent)
     : QWidget(parent), m_painter(SystemColorsFromPalette(palette()))
 {
@@ -77,7 +86,7 @@ bool CDiskMapCtrl::event(QEvent* event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, this);
+            QToolTip::showText(help->globalPos(), PlainTip(text), this);
         return true;
     }
     return QWidget::event(event);

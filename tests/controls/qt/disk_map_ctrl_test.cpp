@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 
 namespace {
@@ -12,6 +13,12 @@ constexpr DiskShape kHighDensity{80, 2, 18};
 QPoint CentreOf(const Rect& rect)
 {
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// The tip as it reads on the screen.
+QString TipShown()
+{
+    return QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
 }
 
 ColorRef PixelOfCell(CDiskMapCtrl& map, int sector)
@@ -82,18 +89,27 @@ private slots:
         const QString expected = "Sector 40: cylinder 1, head 0, sector 5 - \\DOCS\\README.TXT";
         QCOMPARE(hovered.last().at(0).toInt(), 40);
         QCOMPARE(hovered.last().at(1).toString(), expected);
-        QTRY_COMPARE(QToolTip::text(), expected);
+        QTRY_COMPARE(TipShown(), expected);
 
         QTest::mouseMove(m_map.get(), CentreOf(m_map->Painter().CellRect(2879)));
         QTRY_COMPARE(hovered.last().at(0).toInt(), 2879);
         QCOMPARE(hovered.last().at(1).toString(), QString("Sector 2879: cylinder 79, head 1, sector 18"));
         // The tip shown follows the mouse to the new cell.
-        QTRY_COMPARE(QToolTip::text(), QString("Sector 2879: cylinder 79, head 1, sector 18"));
+        QTRY_COMPARE(TipShown(), QString("Sector 2879: cylinder 79, head 1, sector 18"));
 
         QTest::mouseMove(m_map.get(), QPoint(1, 1));
         QTRY_COMPARE(hovered.last().at(0).toInt(), -1);
         QCOMPARE(hovered.last().at(1).toString(), QString());
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void aNameThatLooksLikeHtmlIsShownAsWritten()
+    {
+        const std::string name = "/<h1>Big</h1><img src=\"x.png\">&amp;";
+        m_map->SetSectorNamer([&](int) { return name; });
+        QTest::mouseMove(m_map.get(), CentreOf(m_map->Painter().CellRect(40)));
+        QTRY_COMPARE(TipShown(), QString::fromStdString("Sector 40: cylinder 1, head 0, sector 5 - " + name));
+        QVERIFY2(!QToolTip::text().contains("<h1>"), qPrintable(QToolTip::text()));
     }
 
     void aNewDiskStartsNotTried()
