@@ -7,6 +7,7 @@
 #include "app/rescue_window.h"
 #include "rescue/map_file.h"
 #include "tests/support/fat_test_disk.h"
+#include "tests/support/terminal_safety.h"
 #include "tests/support/virtual_drive.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,23 @@ TEST_F(RescueWindowFiles, AnExistingMapOpensWithItsPictureReportAndFiles)
     EXPECT_NE(report.find("damaged file /README.TXT"), std::string::npos) << report;
     EXPECT_NE(report.find("Map: " + m_map), std::string::npos) << report;
     EXPECT_TRUE(m_window.CanResume());
+}
+
+TEST_F(RescueWindowFiles, AHostileNameReachesTheTooltipAndTheReportAsTheListingShowsIt)
+{
+    FatTestVolume disk;
+    disk.Chain(2, 1);
+    disk.AddLongNamed(FatTestVolume::kRoot, u"\x1b]0;owned\x07\n\x202E.txt", "OWNED   TXT", 0x20, 2, 100);
+    WriteWholeFile(m_image, disk.Bytes());
+    WriteMap(MapWithBad({FatTestVolume::SectorOf(2)}, RescuePhase::Finished));
+    std::string error;
+    ASSERT_TRUE(m_window.Open(m_image, "", error)) << error;
+    const std::string shown = "/\\x1b]0;owned\\x07\\x0a\\u202e.txt";
+    EXPECT_EQ(m_window.OwnerOf(FatTestVolume::SectorOf(2)), shown);
+    EXPECT_NE(m_window.ReportText().find("damaged file " + shown + " (1 of 1 sectors unreadable)"),
+              std::string::npos)
+        << m_window.ReportText();
+    EXPECT_EQ(TerminalSafetyFault(m_window.ReportText()), "");
 }
 
 TEST_F(RescueWindowFiles, AMapLeftUnfinishedShowsItsBadSectorsAsWaiting)
