@@ -44,6 +44,24 @@ constexpr StandardLayout kStandardLayouts[] = {
     {5760, 2, 240, 9},   // 2.88 MB
 };
 
+// "sector 19", "sectors 19 to 20", "sectors 19, 25 to 26": the sectors
+// sorted, runs joined.
+std::string SectorsText(std::vector<int> sectors)
+{
+    std::sort(sectors.begin(), sectors.end());
+    std::string runs;
+    for (std::size_t i = 0; i < sectors.size(); ++i) {
+        std::size_t last = i;
+        while (last + 1 < sectors.size() && sectors[last + 1] == sectors[last] + 1)
+            ++last;
+        runs += (runs.empty() ? "" : ", ") + std::to_string(sectors[i]);
+        if (last > i)
+            runs += " to " + std::to_string(sectors[last]);
+        i = last;
+    }
+    return (sectors.size() == 1 ? "sector " : "sectors ") + runs;
+}
+
 // "is" or "are", for a sentence about `count` sectors.
 const char* Verb(std::size_t count)
 {
@@ -73,23 +91,6 @@ std::string FatDateTimeText(std::uint16_t date, std::uint16_t time)
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", 1980 + (date >> 9),
                   (date >> 5) & 0x0F, date & 0x1F, time >> 11, (time >> 5) & 0x3F);
     return text;
-}
-
-
-std::string SectorsText(std::vector<int> sectors)
-{
-    std::sort(sectors.begin(), sectors.end());
-    std::string runs;
-    for (std::size_t i = 0; i < sectors.size(); ++i) {
-        std::size_t last = i;
-        while (last + 1 < sectors.size() && sectors[last + 1] == sectors[last] + 1)
-            ++last;
-        runs += (runs.empty() ? "" : ", ") + std::to_string(sectors[i]);
-        if (last > i)
-            runs += " to " + std::to_string(sectors[last]);
-        i = last;
-    }
-    return (sectors.size() == 1 ? "sector " : "sectors ") + runs;
 }
 
 bool Fat12Volume::Read(const std::vector<std::uint8_t>& image, const std::vector<bool>& unreadable,
@@ -342,9 +343,12 @@ void Fat12Volume::FindRepeat(int firstCluster, FatFile& file) const
     if (owner == kNoOwner)
         return;
     const FatFile& other = m_files[static_cast<std::size_t>(owner)];
-    if (!other.directory || other.sectors.empty() || other.sectors.front() != ClusterSectors(firstCluster).front())
+    const bool startsThere =
+        other.directory && !other.sectors.empty() && other.sectors.front() == ClusterSectors(firstCluster).front();
+    if (!startsThere)
         return;
-    file.repeat = m_open[static_cast<std::size_t>(owner)] ? DirectoryRepeat::Loop : DirectoryRepeat::SecondPath;
+    const bool holdsTheEntry = m_open[static_cast<std::size_t>(owner)];
+    file.repeat = holdsTheEntry ? DirectoryRepeat::Loop : DirectoryRepeat::SecondPath;
     file.repeatOf = other.path;
 }
 

@@ -148,7 +148,3 @@ private:
 
 // "2026-12-17 09:30" for an entry's stored date and time.
 std::string FatDateTimeText(std::uint16_t date, std::uint16_t time);
-
-// "sector 19", "sectors 19 to 20", "sectors 19, 25 to 26": sectors in
-// ascending order, runs joined.
-std::string SectorsText(std::vector<int> sectors);

@@ -55,7 +55,8 @@ bool MakeFileListing(const std::vector<std::uint8_t>& image, const std::vector<b
     const int lost = static_cast<int>(volume.LostFromView().size());
     listing.text += std::to_string(files) + " files, " + std::to_string(directories) + " directories, " +
                     std::to_string(bytes) + " bytes" + CountText(damaged, "damaged", "damaged") +
-                    CountText(loops, "loop", "loops") + CountText(secondPaths, "second path", "second paths") +
+                    CountText(loops, "loop", "loops") +
+                    CountText(secondPaths, "second path", "second paths") +
                     CountText(lost, "damaged part hides files", "damaged parts hide files") + "\n";
     for (const std::string& sentence : volume.LostFromView())
         listing.text += "Damage: " + sentence + "\n";

@@ -24,6 +24,7 @@ if grep -qa __asan_init "$CLI"; then memory_limit=unlimited; fi
 # bounded STATUS COMMAND...: expect, under 1 GB of address space and 60 s.
 bounded() {
     want=$1; shift
+    # shellcheck disable=SC3045 # dash, the sh of Debian, has ulimit -v
     (ulimit -v "$memory_limit" && exec timeout 60 "$@") >"$work/out" 2>"$work/err"
     got=$?
     [ "$got" -eq "$want" ] || fail "exit $got, wanted $want: $* ($(cat "$work/err"))"
@@ -39,14 +40,24 @@ terminal_safe() {
     iconv -f UTF-8 -t UTF-8 "$work/out" >/dev/null 2>&1 || fail "$1: stdout is not valid UTF-8"
     ! LC_ALL=C grep -q "$(printf '[\001-\011\013-\037\177]')" "$work/out" ||
         fail "$1: a control character reaches the terminal: $(od -c "$work/out" | head -n 5)"
-    ! LC_ALL=C grep -q "$(printf '\302[\200-\237]')" "$work/out" || fail "$1: a C1 control reaches the terminal"
-    [ "$(tr -d '\000' <"$work/out" | wc -c)" -eq "$(wc -c <"$work/out")" ] || fail "$1: a NUL reaches the terminal"
+    ! LC_ALL=C grep -q "$(printf '\302[\200-\237]')" "$work/out" ||
+        fail "$1: a C1 control reaches the terminal"
+    [ "$(tr -d '\000' <"$work/out" | wc -c)" -eq "$(wc -c <"$work/out")" ] ||
+        fail "$1: a NUL reaches the terminal"
 }
-lines_are() { [ "$(wc -l <"$work/out")" -eq "$1" ] || fail "$2: $(wc -l <"$work/out") lines, wanted $1: $(cat "$work/out")"; }
+# lines_are N WHAT: standard output is N lines.
+lines_are() {
+    [ "$(wc -l <"$work/out")" -eq "$1" ] || fail "$2: $(wc -l <"$work/out") lines, wanted $1: $(cat "$work/out")"
+}
 minfo_value() { minfo -i "$1" :: | sed -n "s/^$2: *\([0-9]*\).*/\1/p" | head -n 1; }
 # The layout of a disk mkfs.fat made, from what minfo says of it.
-root_sector() { echo $(($(minfo_value "$1" "reserved (boot) sectors") + $(minfo_value "$1" fats) * $(minfo_value "$1" "sectors per fat"))); }
-data_sector() { echo $(($(root_sector "$1") + $(minfo_value "$1" "max available root directory slots") * 32 / 512)); }
+root_sector() {
+    echo $(($(minfo_value "$1" "reserved (boot) sectors") + $(minfo_value "$1" fats) *
+        $(minfo_value "$1" "sectors per fat")))
+}
+data_sector() {
+    echo $(($(root_sector "$1") + $(minfo_value "$1" "max available root directory slots") * 32 / 512))
+}
 cluster_of() { mshowfat -i "$1" "::$2" | grep -o '<[0-9]*' | head -n 1 | tr -d '<'; }
 sector_of_cluster() { echo $(($(data_sector "$1") + ($2 - 2) * $(minfo_value "$1" "cluster size"))); }
 # put IMAGE OFFSET FORMAT: writes what printf makes of FORMAT at the offset.
@@ -130,7 +141,7 @@ stdout_has "  damage in all: 0 files or directories, 1 damaged part of the file 
 ! grep -q "no file or directory is damaged" "$work/out" || fail "the report calls the lost root undamaged"
 expect 1 "$CLI" files "$work/lost-rescued.img"
 stdout_has "0 files, 0 directories, 0 bytes; 1 damaged part hides files"
-stdout_has "Damage: the root directory's sector $root is unreadable: the files listed there are lost from view"
+stdout_has "Damage: the root directory's sector $root is unreadable: the files listed there are lost"
 stdout_has "Damage from the map $work/lost-rescued.img.map: 1 sectors not rescued"
 stderr_has "the listing of $work/lost-rescued.img is incomplete"
 
@@ -150,7 +161,8 @@ stdout_has "1 files, 1000 directories, 5 bytes"
 deepest=$(grep "DEEPEST.TXT" "$work/out")
 left_out=$(echo "$deepest" | sed -n 's/.*(\([0-9]*\) directories left out).*/\1/p')
 shown=$(echo "${deepest%/DEEPEST.TXT}" | grep -o '/D' | wc -l)
-[ -n "$left_out" ] && [ $((left_out + shown)) -eq 1000 ] ||
+if [ -z "$left_out" ] || [ $((left_out + shown)) -ne 1000 ]; then
     fail "the deepest file's path shows $shown levels and leaves out '$left_out': $deepest"
+fi
 
 finish

@@ -123,7 +123,7 @@ fat_seed() {
     shift 2
     {
         little_endian32 "$sectors" | head -c 2
-        printf "\\$(printf '%03o' $#)"
+        printf '%b' "\\$(printf '%03o' $#)"
         for n in "$@"; do little_endian32 "$n" | head -c 2; done
         head -c $((80 * 512)) "$work/$name"
     } >"$fat/$name${1:+-bad}"

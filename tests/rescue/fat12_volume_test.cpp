@@ -80,7 +80,8 @@ struct VolumeCase {
 
 TEST(Fat12Volume, CraftedVolumesAreReadOnceAndTheirDamageTold)
 {
-    const std::string rootLost = "the root directory's sector 19 is unreadable: the files listed there are lost from view";
+    const std::string rootLost =
+        "the root directory's sector 19 is unreadable: the files listed there are lost from view";
     const VolumeCase cases[] = {
         {"selfPointingDirectory",
          [](FatTestVolume& v) {
@@ -318,7 +319,9 @@ TEST(Fat12Volume, HostileNamesAreShownNeverObeyed)
         };
     };
     const auto longNamed = [](std::u16string name) {
-        return [name](FatTestVolume& v) { v.AddLongNamed(FatTestVolume::kRoot, name, "LONG~1  TXT", kFile, 0, 0); };
+        return [name](FatTestVolume& v) {
+            v.AddLongNamed(FatTestVolume::kRoot, name, "LONG~1  TXT", kFile, 0, 0);
+        };
     };
     const NameCase cases[] = {
         {"escapeSequenceInAShortName", shortNamed("\x1b[2J    TXT"), "/\\x1b[2J.TXT"},

@@ -90,7 +90,8 @@ TEST(RescueReport, DamageThatHidesFilesIsToldAndCounted)
           "  unreadable sectors in no file found (free space, or files lost from view): 1\n"},
          {nothingDamaged, "(free space):"}},
         {"fileHit", {34},
-         {"  damaged file /README.TXT (1 of 2 sectors unreadable)\n", "  damage in all: 1 file or directory\n"},
+         {"  damaged file /README.TXT (1 of 2 sectors unreadable)\n",
+          "  damage in all: 1 file or directory\n"},
          {nothingDamaged, "lost from view"}},
         {"fatLostInBothCopies", {1, 10},
          {"  FAT sectors unreadable in every copy: 1\n",
@@ -125,8 +126,8 @@ TEST(RescueReport, EveryEntryThatLoopsBackIsToldOnce)
     built.Chain(2, 1);
     built.AddEntry(FatTestVolume::kRoot, "LOOP       ", 0x10, 2);
     built.AddEntry(2, "SELF       ", 0x10, 2);
-    const std::string text =
-        FileSystemDamageText(built.Bytes(), std::vector<bool>(static_cast<std::size_t>(kHighDensity.TotalSectors())));
+    const std::vector<bool> allRead(static_cast<std::size_t>(kHighDensity.TotalSectors()), false);
+    const std::string text = FileSystemDamageText(built.Bytes(), allRead);
     const std::string line = "  directory /LOOP/SELF loops back to /LOOP: its files are listed there, once\n";
     ASSERT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find(line), text.rfind(line)) << text;

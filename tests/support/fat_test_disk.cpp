@@ -113,8 +113,9 @@ std::uint8_t* FatTestVolume::AddEntry(int directory, const std::string& name, st
     return entry;
 }
 
-std::uint8_t* FatTestVolume::AddLongNamed(int directory, const std::u16string& name, const std::string& shortName,
-                                          std::uint8_t attributes, int firstCluster, std::uint32_t size)
+std::uint8_t* FatTestVolume::AddLongNamed(int directory, const std::u16string& name,
+                                          const std::string& shortName, std::uint8_t attributes,
+                                          int firstCluster, std::uint32_t size)
 {
     constexpr int kOffsets[] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
     constexpr std::size_t kUnitsPerEntry = 13;

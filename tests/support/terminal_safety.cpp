@@ -17,7 +17,11 @@ std::string TerminalSafetyFault(std::string_view text)
     std::size_t at = 0;
     while (at < text.size()) {
         const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 0;
         const char32_t minimum = length == 4 ? 0x10000 : length == 3 ? 0x800 : length == 2 ? 0x80 : 0;
         if (length == 0 || lead > 0xF7 || at + length > text.size())
             return "no UTF-8 at byte " + std::to_string(at);
@@ -31,7 +35,8 @@ std::string TerminalSafetyFault(std::string_view text)
         if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return "no UTF-8 (an overlong form, a surrogate or past U+10FFFF) at byte " + std::to_string(at);
         if (ActedOn(code))
-            return "a control character (code point " + std::to_string(code) + ") at byte " + std::to_string(at);
+            return "a control character (code point " + std::to_string(code) + ") at byte " +
+                   std::to_string(at);
         at += length;
     }
     return "";
