@@ -69,8 +69,9 @@ put() {
 put16() { put "$1" "$2" "$(printf '\\%03o\\%03o' $(($3 & 255)) $(($3 >> 8 & 255)))"; }
 echo "file" >"$work/file"
 
-# 1. A directory that holds itself, and a second entry of the root leading
-# to it: listed once, bounded, each repeat named for what it is.
+# 1. A directory that holds itself twice (each level of it doubles the
+# paths through it), and a second entry of the root leading to it: listed
+# once, bounded, each repeat named for what it is.
 loop="$work/loop.img"
 mkfs.fat -C "$loop" 1440 >/dev/null
 mmd -i "$loop" ::/LOOP
@@ -78,14 +79,17 @@ cluster=$(cluster_of "$loop" /LOOP)
 self=$(($(sector_of_cluster "$loop" "$cluster") * 512 + 2 * 32))   # after "." and ".."
 put "$loop" "$self" 'SELF       \020'
 put16 "$loop" $((self + 26)) "$cluster"
+put "$loop" $((self + 32)) 'AGAIN      \020'
+put16 "$loop" $((self + 32 + 26)) "$cluster"
 alias=$(($(root_sector "$loop") * 512 + 32))
 put "$loop" "$alias" 'ALIAS      \020'
 put16 "$loop" $((alias + 26)) "$cluster"
 bounded 0 "$CLI" files "$loop"
 stdout_has "<DIR>  /LOOP/SELF  LOOPS BACK TO /LOOP"
+stdout_has "<DIR>  /LOOP/AGAIN  LOOPS BACK TO /LOOP"
 stdout_has "<DIR>  /ALIAS  SAME AS /LOOP"
-stdout_has "0 files, 1 directories, 0 bytes; 1 loop; 1 second path"
-lines_are 4 "self-pointing directory"
+stdout_has "0 files, 1 directories, 0 bytes; 2 loops; 1 second path"
+lines_are 5 "self-pointing directory"
 bounded 4 env LD_PRELOAD="$BAD" MIRVEL_BAD_DRIVE="$loop" MIRVEL_BAD_SECTORS=2000 \
     "$CLI" read --rescue --retries 0 --drive "$loop" "$work/loop-rescued.img"
 stdout_has "directory /LOOP/SELF loops back to /LOOP: its files are listed there, once"
