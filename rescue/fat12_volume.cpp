@@ -62,6 +62,18 @@ std::string SectorsText(std::vector<int> sectors)
     return (sectors.size() == 1 ? "sector " : "sectors ") + runs;
 }
 
+// A file or directory as its entry describes it, before its chain is known.
+FatFile EntryFile(const std::uint8_t* entry, const std::string& path)
+{
+    FatFile file;
+    file.path = path;
+    file.directory = (entry[11] & kAttributeDirectory) != 0;
+    file.size = file.directory ? 0 : static_cast<std::uint32_t>(Long(entry + 28));
+    file.time = static_cast<std::uint16_t>(Word(entry + 22));
+    file.date = static_cast<std::uint16_t>(Word(entry + 24));
+    return file;
+}
+
 // "is" or "are", for a sentence about `count` sectors.
 const char* Verb(std::size_t count)
 {
@@ -289,30 +301,12 @@ bool Fat12Volume::ReadEntry(DirectoryCursor& parent, const std::uint8_t* entry, 
         return false;
     const ShownPath path = parent.path.Child(ShownName(longName.empty() ? ShortEntryName(entry) : longName));
     const int index = static_cast<int>(m_files.size());
-    FatFile file;
-    file.path = path.Text();
-    file.directory = (entry[11] & kAttributeDirectory) != 0;
-    file.size = file.directory ? 0 : static_cast<std::uint32_t>(Long(entry + 28));
-    file.time = static_cast<std::uint16_t>(Word(entry + 22));
-    file.date = static_cast<std::uint16_t>(Word(entry + 24));
+    FatFile file = EntryFile(entry, path.Text());
     const int firstCluster = static_cast<int>(Word(entry + 26));
     if (file.directory)
         FindRepeat(firstCluster, file);
-    const long long clusterBytes = static_cast<long long>(m_layout.sectorsPerCluster) * kSectorBytes;
-    // A directory has no size: its chain goes to its end.
-    const long long wanted = file.directory ? -1 : (file.size + clusterBytes - 1) / clusterBytes;
-    if (file.repeat == DirectoryRepeat::None && wanted != 0) {
-        const Chain chain = FollowChain(firstCluster, wanted, index);
-        file.chainBreak = chain.end;
-        if (chain.end == ChainBreak::Shared)
-            file.sharedWith = m_files[static_cast<std::size_t>(chain.sharedWith)].path;
-        for (const int cluster : chain.clusters)
-            for (const int n : ClusterSectors(cluster)) {
-                file.sectors.push_back(n);
-                file.damaged = file.damaged || Unreadable(n);
-            }
-    }
-    file.damaged = file.damaged || file.chainBreak != ChainBreak::None;
+    if (file.repeat == DirectoryRepeat::None)
+        TakeChain(firstCluster, index, file);
     m_files.push_back(std::move(file));
     m_open.push_back(false);
     const FatFile& added = m_files.back();
@@ -325,6 +319,28 @@ bool Fat12Volume::ReadEntry(DirectoryCursor& parent, const std::uint8_t* entry, 
     child.sectors = added.sectors;
     child.path = path;
     return true;
+}
+
+// Gives `file`, the entry at `index` of the list, the clusters of its chain
+// from firstCluster and the sectors they hold, and tells whether it is
+// damaged.
+void Fat12Volume::TakeChain(int firstCluster, int index, FatFile& file)
+{
+    const long long clusterBytes = static_cast<long long>(m_layout.sectorsPerCluster) * kSectorBytes;
+    // A directory has no size: its chain goes to its end.
+    const long long wanted = file.directory ? -1 : (file.size + clusterBytes - 1) / clusterBytes;
+    if (wanted == 0)
+        return;
+    const Chain chain = FollowChain(firstCluster, wanted, index);
+    file.chainBreak = chain.end;
+    if (chain.end == ChainBreak::Shared)
+        file.sharedWith = m_files[static_cast<std::size_t>(chain.sharedWith)].path;
+    for (const int cluster : chain.clusters)
+        for (const int n : ClusterSectors(cluster)) {
+            file.sectors.push_back(n);
+            file.damaged = file.damaged || Unreadable(n);
+        }
+    file.damaged = file.damaged || file.chainBreak != ChainBreak::None;
 }
 
 // Whether the directory entry starting at firstCluster leads to a

@@ -111,6 +111,7 @@ private:
     bool ReadUntilSubdirectory(DirectoryCursor& cursor, DirectoryCursor& child);
     bool ReadEntry(DirectoryCursor& parent, const std::uint8_t* entry, DirectoryCursor& child);
     void FindRepeat(int firstCluster, FatFile& file) const;
+    void TakeChain(int firstCluster, int index, FatFile& file);
     void FinishDirectory(const DirectoryCursor& cursor);
     int NextCluster(int cluster, bool& known) const;
     Chain FollowChain(int firstCluster, long long wanted, int owner);
