@@ -9,7 +9,9 @@
 // every good sector is in the image and the map, `rescue-all` the whole
 // rescue with its retries, both against the floor of a clean read.  Every
 // run is checked: the read's image and the written disk must equal the
-// source, the rescue's image the disk with its bad sectors zeros.
+// source, the rescue's image the disk with its bad sectors zeros, and no
+// bad sector may have been gone over by more reads than the copying's one
+// and one per retry pass.
 //
 // Usage: mirvel_drive_bench [--tsv]
 //   --tsv  a header line, then one line per case with the tab-separated
@@ -202,6 +204,11 @@ double RunRescueCase(const Case& c, const Scratch& scratch)
     if (result.outcome != JobOutcome::Succeeded || !result.sectorsUnreadable ||
         ReadFile(context.m_strSavePath) != disk || watch.Seconds() < 0)
         Inexact(c, context);
+    for (int n : bad)
+        if (model.ReadsOver(n) > 1 + request.retries)
+            throw std::runtime_error(std::string(c.format->name) + " " + c.operation + ": bad sector " +
+                                     std::to_string(n) + " read " +
+                                     std::to_string(model.ReadsOver(n)) + " times");
     return std::strcmp(c.operation, "rescue-good") == 0 ? watch.Seconds() : model.ElapsedSeconds();
 }
 

@@ -185,22 +185,57 @@ bool IsBlockDevice(int fd)
     return fstat(fd, &info) == 0 && S_ISBLK(info.st_mode);
 }
 
+// True when the drive behind fd ends at or before `position`.  Moving the
+// file offset is harmless: every transfer gives its own.
+bool DriveEndsAt(int fd, off_t position)
+{
+    const off_t end = lseek(fd, 0, SEEK_END);
+    return end >= 0 && position >= end;
+}
+
+// Reads up to `length` bytes at offset with one request.  The system stops
+// a read at a failure and moves the bytes before it, and it answers the
+// next request for the failing place with the error; asking it would go
+// over the failing place of the disk once more only to learn the error
+// code, so a short count inside the drive is taken for that failure, EIO.
+// Returns the number of bytes really read; if fewer than asked and errno is
+// 0, the drive ended.
+int ReadOnce(int fd, std::uint8_t* data, off_t offset, int length)
+{
+    ssize_t moved;
+    do
+        moved = pread(fd, data, static_cast<std::size_t>(length), offset);
+    while (moved < 0 && errno == EINTR);
+    if (moved < 0)
+        return 0;
+    if (moved < length)
+        errno = DriveEndsAt(fd, offset + moved) ? 0 : EIO;
+    return static_cast<int>(moved);
+}
+
+// Opens the drive a second time, past the system's cache.  After a dropped
+// floppy cache the driver refuses the first open as after a disk change
+// (see OpenDrive).
+int OpenPastTheCache()
+{
+    int fd = OpenOnce(O_RDONLY | O_DIRECT);
+    if (fd < 0 && errno == ENXIO)
+        fd = OpenOnce(O_RDONLY | O_DIRECT);
+    return fd;
+}
+
 // The kernel reads a block device through its cache a page (eight sectors)
-// at a time, and fails every sector of a page that holds one bad sector.
-// Read past the cache (O_DIRECT), the sector answers for itself.  Returns
-// the number of bytes read as TransferBytes does; errno is left as it was
-// where the drive is no block device.
+// at a time, and fails every sector of a page that holds one bad sector,
+// after going over the bad one.  Read past the cache (O_DIRECT), the sector
+// answers for itself, and only it is read.  Returns the number of bytes
+// read as ReadOnce does.
 int ReadPastTheCache(std::uint8_t* data, off_t offset)
 {
-    if (!IsBlockDevice(g_fd))
-        return 0;
-    const int fd = OpenOnce(O_RDONLY | O_DIRECT);
+    const int fd = OpenPastTheCache();
     if (fd < 0)
         return 0;
     alignas(4096) std::uint8_t aligned[kBytesPerSector];
-    const int done = TransferBytes(
-        [&](int from, off_t at) { return pread(fd, aligned + from, kBytesPerSector - from, at); },
-        offset, kBytesPerSector);
+    const int done = ReadOnce(fd, aligned, offset, kBytesPerSector);
     const int error = errno;
     close(fd);
     errno = error;
@@ -209,15 +244,18 @@ int ReadPastTheCache(std::uint8_t* data, off_t offset)
 }
 
 // Where a failed read of `length` bytes at `offset` that moved `done` of
-// them failed.  The kernel reads a block device, and a file, through its
-// cache a page at a time and fails a whole page that holds one bad sector,
-// so a read that meets a bad sector ends with the bytes before that page:
-// the failure lies in the page that follows them.  A read past the cache
-// fails as a whole, and one that met the end of the drive (errno 0) met no
-// bad sector at all: neither tells where.
+// them failed.  A single sector that fails is the failure.  The kernel
+// reads a block device, and a file, through its cache a page at a time and
+// fails a whole page that holds one bad sector, so a read that meets a bad
+// sector ends with the bytes before that page: the failure lies in the
+// page that follows them.  A read past the cache fails as a whole, and one
+// that met the end of the drive (errno 0) met no bad sector at all: neither
+// tells where.
 ReadShortfall ShortfallOfRead(off_t offset, int length, int done, bool pastTheCache)
 {
     const int arrived = done / kBytesPerSector;
+    if (errno != 0 && length == kBytesPerSector)
+        return ReadShortfall{0, 1};
     if (errno == 0 || pastTheCache)
         return ReadShortfall{arrived, 0};
     const long page = sysconf(_SC_PAGESIZE);
@@ -228,10 +266,11 @@ ReadShortfall ShortfallOfRead(off_t offset, int length, int done, bool pastTheCa
     return ReadShortfall{arrived, inPage < rest ? inPage : rest};
 }
 
-// A whole track that fails is read again sector by sector by the layer
-// above, and a single sector that fails is tried once more past the cache.
-// After ReadFromMedium every read goes past the cache.  On failure the
-// sectors that did arrive are in the buffer.
+// A run of sectors is read with one request.  A single sector of a block
+// device is read past the cache, where no other sector of its page is
+// asked, and after ReadFromMedium every read goes past the cache.  A whole
+// track that fails is read again sector by sector by the layer above.  On
+// failure the sectors that did arrive are in the buffer.
 int PosixReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
                      ReadShortfall* shortfall)
 {
@@ -243,15 +282,14 @@ int PosixReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, i
         count = kMostSectorsPerTrack;
     const int length = count * kBytesPerSector;
     const off_t offset = ByteOffset(cylinder, head, sector);
-    const int fd = g_directFd >= 0 ? g_directFd : g_fd;
-    int done = TransferBytes(
-        [&](int from, off_t at) { return pread(fd, data + from, length - from, at); }, offset,
-        length);
-    if (done < length && errno == EIO && count == 1 && g_directFd < 0)
-        done = ReadPastTheCache(data, offset);
+    const bool singleFromDevice = count == 1 && g_directFd < 0 && IsBlockDevice(g_fd);
+    const int done = singleFromDevice ? ReadPastTheCache(data, offset)
+                                      : ReadOnce(g_directFd >= 0 ? g_directFd : g_fd, data,
+                                                 offset, length);
     if (done < length) {
         const int error = errno;
-        const ReadShortfall got = ShortfallOfRead(offset, length, done, g_directFd >= 0);
+        const ReadShortfall got =
+            ShortfallOfRead(offset, length, done, g_directFd >= 0 || singleFromDevice);
         std::memcpy(buffer, data, static_cast<std::size_t>(got.arrived) * kBytesPerSector);
         TellShortfall(shortfall, got.arrived, got.failing);
         errno = error;
@@ -324,11 +362,7 @@ int PosixReadUncached()
 #if defined(__linux__)
     ioctl(g_fd, BLKFLSBUF, 0);
 #endif
-    // A dropped floppy cache looks like a disk change to the driver, whose
-    // first open after one fails with ENXIO (see OpenDrive).
-    g_directFd = OpenOnce(O_RDONLY | O_DIRECT);
-    if (g_directFd < 0 && errno == ENXIO)
-        g_directFd = OpenOnce(O_RDONLY | O_DIRECT);
+    g_directFd = OpenPastTheCache();
     if (g_directFd < 0) {
         RecordDiskErrno(errno);
         return 1;

@@ -1,5 +1,6 @@
 #include "disk/track_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -24,26 +25,30 @@ int TrackBuffer::Read(const SectorBackend& backend, std::uint8_t* buffer, int cy
     if (WritePending(backend) != 0)
         return 1;
     const int track = TrackNumber(cylinder, head);
-    if (track == m_singleSectorTrack)
-        return backend.readSectors(buffer, cylinder, sector, head, 1, nullptr);
     const bool buffered = track == m_readTrack && (m_unserved & Bit(sector)) != 0;
-    if (!buffered && ReadAhead(backend, cylinder, head) != 0) {
-        m_singleSectorTrack = track;
+    if (!buffered && track != m_singleSectorTrack)
+        ReadAhead(backend, cylinder, head);
+    if (track != m_readTrack || (m_unserved & Bit(sector)) == 0)
         return backend.readSectors(buffer, cylinder, sector, head, 1, nullptr);
-    }
     std::memcpy(buffer, Slot(sector - 1), kBytesPerSector);
     m_unserved &= ~Bit(sector);
     return 0;
 }
 
-int TrackBuffer::ReadAhead(const SectorBackend& backend, int cylinder, int head)
+// A track read that fails keeps the sectors that arrived before the
+// failure; the rest of the track is read sector by sector.
+void TrackBuffer::ReadAhead(const SectorBackend& backend, int cylinder, int head)
 {
     Drop();
-    if (backend.readSectors(m_data.data(), cylinder, 1, head, SectorsPerTrack(), nullptr) != 0)
-        return 1;
     m_readTrack = TrackNumber(cylinder, head);
-    m_unserved = WholeTrack();
-    return 0;
+    ReadShortfall shortfall;
+    if (backend.readSectors(m_data.data(), cylinder, 1, head, SectorsPerTrack(), &shortfall) == 0) {
+        m_unserved = WholeTrack();
+        return;
+    }
+    const int arrived = std::clamp(shortfall.arrived, 0, SectorsPerTrack() - 1);
+    m_unserved = (std::uint64_t{1} << arrived) - 1;
+    m_singleSectorTrack = m_readTrack;
 }
 
 int TrackBuffer::Write(const SectorBackend& backend, const std::uint8_t* buffer, int cylinder,

@@ -10,8 +10,10 @@
 // one transfer and keeps it; the other sectors of that track are served from
 // the buffer, each at most once: the buffer is a read-ahead, not a cache, so
 // a sector asked for again is read from the medium again.  When the track
-// read fails, the sectors of that track are read one by one, so a failure is
-// reported for the very sector that failed, with that sector's error.
+// read fails, the sectors that arrived before the failure are served from
+// the buffer all the same, and the others of that track are read one by
+// one, so a failure is reported for the very sector that failed, with that
+// sector's error, and no sector before it is read twice.
 //
 // Writes.  Sectors handed over are collected per track and written in one
 // transfer when their track is complete, before any other transfer, and on
@@ -71,7 +73,7 @@ private:
     bool WithinGeometry(int cylinder, int sector, int head) const;
     int TrackNumber(int cylinder, int head) const { return cylinder * m_geometry.Heads() + head; }
 
-    int ReadAhead(const SectorBackend& backend, int cylinder, int head);
+    void ReadAhead(const SectorBackend& backend, int cylinder, int head);
     int WritePending(const SectorBackend& backend);
     int WriteRun(const SectorBackend& backend, int firstIndex, int count);
     void Drop();
@@ -86,7 +88,8 @@ private:
     int m_writeTrack = kNoTrack;
     std::uint64_t m_unserved = 0;  // read-ahead sectors not yet handed out, bit i = sector i + 1
     std::uint64_t m_pending = 0;   // sectors handed over and not yet written
-    // A track whose whole-track read failed: its sectors are read singly.
+    // A track whose whole-track read failed: its sectors that did not
+    // arrive are read singly.
     int m_singleSectorTrack = kNoTrack;
     std::array<std::uint8_t, kMostSectorsPerTrack * kBytesPerSector> m_data{};
 };

@@ -4,6 +4,7 @@
 #include "disk/sector_layer.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -16,7 +17,8 @@ bool NeedsScraping(SectorState state)
 RescuePasses::RescuePasses(const DiskGeometry& geometry, RescueMap& map, PutSector put,
                            Checkpoint checkpoint, const std::atomic<int>& running, int retries)
     : m_geometry(geometry), m_map(map), m_put(std::move(put)), m_checkpoint(std::move(checkpoint)),
-      m_running(running), m_retries(retries)
+      m_running(running), m_retries(retries),
+      m_failed(static_cast<std::size_t>(geometry.TotalSectors()), false)
 {
 }
 
@@ -86,12 +88,14 @@ bool RescuePasses::Copying()
 }
 
 // A transfer that fails keeps the sectors that arrived before the failure.
-// Where the drive told where the failure lies, only those sectors are left:
-// a sector the drive named is bad, as ddrescue's trimming marks the sector
-// at a failed edge, and a larger unit the system failed as a whole is left
-// for scraping; the rest of the run stays untried, so the copying goes on
-// after them.  Where the drive did not tell, the whole rest of the run is
-// left for scraping.
+// Where the drive named the sector it failed at (a floppy controller stops
+// there and tells where), that sector is bad, as ddrescue's trimming marks
+// the sector at a failed edge, and the copying goes on after it: the drive
+// has not gone over the rest of the run yet.  Otherwise the system went
+// over the whole run (it reads ahead through its cache, and fails a page
+// as a whole), so a second read of the rest would go over any other bad
+// sector in it once more: the rest of the run is left for scraping, where
+// every sector is read once on its own.
 int RescuePasses::CopyRun(int start, int count, std::uint8_t* data)
 {
     constexpr int kSectorBytes = DiskGeometry::kBytesPerSector;
@@ -108,12 +112,13 @@ int RescuePasses::CopyRun(int start, int count, std::uint8_t* data)
     m_copyingRead += arrived;
     if (read)
         return count;
-    const int rest = count - arrived;
-    const int failing = shortfall.failing > 0 ? std::min(shortfall.failing, rest) : rest;
-    const SectorState left = shortfall.failing == 1 ? SectorState::Bad : SectorState::NonTrimmed;
-    for (int i = arrived; i < arrived + failing; ++i)
-        m_map.SetState(start + i, left);
-    return arrived + failing;
+    if (shortfall.failing == 1) {
+        MarkFailed(start + arrived);
+        return arrived + 1;
+    }
+    for (int i = arrived; i < count; ++i)
+        m_map.SetState(start + i, SectorState::NonTrimmed);
+    return count;
 }
 
 // A track's sectors alternate: sectors 1, 3, 5 ... and then 2, 4, 6 ...
@@ -179,23 +184,57 @@ bool RescuePasses::Retrying(int pass)
     return Save();
 }
 
+void RescuePasses::MarkFailed(int sector)
+{
+    m_map.SetState(sector, SectorState::Bad);
+    m_failed[static_cast<std::size_t>(sector)] = true;
+}
+
 bool RescuePasses::ReadSingle(int sector)
 {
     std::uint8_t data[DiskGeometry::kBytesPerSector];
     const CHSAddress at = m_geometry.ToCHS(sector);
     const bool read = ReadSectorFromMedium(data, at.cylinder, at.sector, at.head) == 0;
-    if (read)
+    if (read) {
         m_put(sector, data);
-    m_map.SetState(sector, read ? SectorState::Finished : SectorState::Bad);
+        m_map.SetState(sector, SectorState::Finished);
+    } else {
+        MarkFailed(sector);
+    }
     return read;
 }
 
-// A read on the cylinder farthest away sends the head there, and the next
+// A read on the far side of the disk sends the head there, and the next
 // read brings it back: a worn disk often reads after the head has settled
-// on its track afresh.  What the far read gives is not used.
+// on its track afresh.  The read goes to the sector farthest away on the
+// same head (then the other) that is rescued and never failed here, so
+// that moving the head costs no damaged or weak sector a read; where the
+// far half has none, the head stays.  What the far read gives is not used.
 void RescuePasses::MoveHeadAwayAndBack(int cylinder, int head)
 {
-    const int far = cylinder < m_geometry.Cylinders() / 2 ? m_geometry.Cylinders() - 1 : 0;
+    const std::optional<int> far = FarReadSector(cylinder, head);
+    if (!far)
+        return;
+    const CHSAddress at = m_geometry.ToCHS(*far);
     std::uint8_t data[DiskGeometry::kBytesPerSector];
-    ReadSectorFromMedium(data, far, 1, head);
+    ReadSectorFromMedium(data, at.cylinder, at.sector, at.head);
+}
+
+std::optional<int> RescuePasses::FarReadSector(int cylinder, int head) const
+{
+    const int cylinders = m_geometry.Cylinders();
+    const bool towardsTheEnd = cylinder < cylinders / 2;
+    const int spt = m_geometry.SectorsPerTrack();
+    for (int step = 0; step < cylinders / 2; ++step) {
+        const int far = towardsTheEnd ? cylinders - 1 - step : step;
+        for (int side : {head, 1 - head}) {
+            if (side < 0 || side >= m_geometry.Heads())
+                continue;
+            const int first = m_geometry.SectorNumber(far, side, 1);
+            for (int n = first; n < first + spt; ++n)
+                if (m_map.State(n) == SectorState::Finished && !m_failed[static_cast<std::size_t>(n)])
+                    return n;
+        }
+    }
+    return std::nullopt;
 }

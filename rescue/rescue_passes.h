@@ -3,10 +3,10 @@
 //
 //  1. copying: the disk a track at a time (each run of untried sectors of
 //     a track in one transfer); the sectors a failed transfer did move are
-//     kept, and where the drive tells where it failed, the copying goes on
-//     after that place in the same track, the sector it named marked bad;
-//     what failed and was not named is marked non-trimmed and left for
-//     later;
+//     kept, and where the drive named the sector it failed at, that sector
+//     is bad and the copying goes on after it in the same track; the rest
+//     of a transfer that failed elsewhere is marked non-trimmed and left
+//     for later;
 //  2. scraping: the sectors of the failed tracks one by one, from the
 //     medium itself, the odd sectors of a track and then the even ones;
 //     each becomes finished or bad;
@@ -14,7 +14,10 @@
 //     direction (the first goes backwards), moving the head away and back
 //     before the sectors of each track.
 //
-// Sectors already finished are never read.  The map is the only record of
+// Sectors already finished are never read.  A damaged sector is gone over
+// by at most one read in the copying pass, one in the scraping pass (none
+// when the copying named it) and one per retry pass: no more often than
+// GNU ddrescue goes over it with as many retries.  The map is the only record of
 // what was done: every sector read is handed to the image first, and the
 // checkpoint (which saves image and map) runs after every track that
 // changed and at the end of every phase, so a stop at any moment costs at
@@ -27,6 +30,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 enum class RescueEnd {
@@ -62,7 +66,13 @@ private:
     std::vector<int> ScrapingOrder(int track) const;
     bool Retrying(int pass);
     bool ReadSingle(int sector);
+    // A read of this very sector failed: it is bad, and weak for this run.
+    void MarkFailed(int sector);
     void MoveHeadAwayAndBack(int cylinder, int head);
+    // A sector rescued and never failed in this run, on the half of the
+    // disk away from `cylinder`, as far from it as there is one; nothing
+    // when that half has none.
+    std::optional<int> FarReadSector(int cylinder, int head) const;
     bool Stopped() const { return m_running.load() == 0; }
     bool StopHere();
     RescueEnd Ending() const;
@@ -77,4 +87,7 @@ private:
     bool m_saveFailed = false;
     bool m_copyingTried = false;
     int m_copyingRead = 0;
+    // By sector number: a read of the sector itself failed in this run,
+    // even where a later one rescued it.
+    std::vector<bool> m_failed;
 };

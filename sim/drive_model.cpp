@@ -193,6 +193,7 @@ void DriveModel::InsertDisk(std::vector<std::uint8_t> disk)
                                " do not fit in a turn");
     m_format = format;
     m_disk = std::move(disk);
+    m_readsOver.assign(static_cast<std::size_t>(format->geometry.TotalSectors()), 0);
     m_readFailures.clear();
     m_writeFailures.clear();
 }
@@ -205,6 +206,13 @@ void DriveModel::FailReadingAt(int sectorNumber)
 void DriveModel::FailWritingAt(int sectorNumber)
 {
     m_writeFailures.insert(sectorNumber);
+}
+
+int DriveModel::ReadsOver(int sectorNumber) const
+{
+    if (sectorNumber < 0 || sectorNumber >= static_cast<int>(m_readsOver.size()))
+        return 0;
+    return m_readsOver[static_cast<std::size_t>(sectorNumber)];
 }
 
 double DriveModel::ElapsedSeconds() const
@@ -253,8 +261,11 @@ int DriveModel::Transfer(int cylinder, int sector, int head, int count,
     m_now += SeekTime(m_mechanics, m_cylinder, cylinder);
     m_cylinder = cylinder;
     m_now += layout.WaitFor(m_now, sector) + layout.RunTime(passed);
-    if (moved < count && &failing == &m_readFailures)
+    const bool reading = &failing == &m_readFailures;
+    if (moved < count && reading)
         m_now += m_mechanics.failedReadTurns * layout.turn;
+    for (int n = first; reading && n < first + passed; ++n)
+        ++m_readsOver[static_cast<std::size_t>(n)];
     ++m_transfers;
     if (moved < count && count == 1)
         RecordDiskErrorText("The modelled disk has a bad " +

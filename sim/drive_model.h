@@ -68,6 +68,11 @@ public:
     // Time the drive has needed so far, and the data transfers asked of it.
     double ElapsedSeconds() const;
     int Transfers() const { return m_transfers; }
+    // How often reads went over this sector of the disk in the drive: the
+    // reads that moved it and those that failed at it (a read that fails
+    // stops there and goes over no sector after it).  The wear a rescue
+    // puts on a damaged sector.
+    int ReadsOver(int sectorNumber) const;
 
     // Called after every data transfer with its first sector number and
     // its sector count, once the disk shows its effect.
@@ -102,6 +107,7 @@ private:
     std::vector<std::uint8_t> m_disk;
     std::set<int> m_readFailures;
     std::set<int> m_writeFailures;
+    std::vector<int> m_readsOver;  // by sector number
     std::int64_t m_now = 0;
     int m_cylinder = 0;
     int m_transfers = 0;

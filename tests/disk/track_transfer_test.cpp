@@ -306,6 +306,12 @@ TEST_P(ReadFailure, ImageHoldsExactlyTheSectorsBeforeIt)
               0u)
         << context.messages[0];
     EXPECT_EQ(context.m_bRunning, 0);
+    // The failed track read kept the sectors before the bad one, so none
+    // of them is read again; the bad sector is read once more, alone, for
+    // its own error.
+    for (int n = bad / kSectorsPerTrack * kSectorsPerTrack; n < bad; ++n)
+        EXPECT_EQ(model.ReadsOver(n), 1) << "sector " << n;
+    EXPECT_EQ(model.ReadsOver(bad), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sectors, ReadFailure, testing::ValuesIn(kFailures), FailureName);

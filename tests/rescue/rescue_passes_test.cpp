@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -36,14 +37,31 @@ std::vector<std::uint8_t> Content()
 // fails in units of `unit` sectors (aligned on the disk, as cache pages
 // are) and tells how far a failed read got: the units before the first
 // failing one arrive.  Unit 0 stands for a drive that moves and tells
-// nothing of a failed read.
+// nothing of a failed read.  A drive of unit 1 names the sector and stops
+// there, as a floppy controller does; the others go over the whole run, as
+// a system that reads ahead through its cache does.  readsOver counts, by
+// sector, the reads that went over it.
 struct RecordingDrive {
     std::vector<std::uint8_t> disk = Content();
     std::set<int> failing;
+    std::map<int, int> flaky;  // sector -> reads still to fail
     int unit = 0;
+    std::vector<int> readsOver = std::vector<int>(2880, 0);
     std::function<void(int, int)> onTransfer;
 
     void FailReadingAt(int n) { failing.insert(n); }
+    bool Fails(int n) const
+    {
+        const auto f = flaky.find(n);
+        return failing.count(n) != 0 || (f != flaky.end() && f->second > 0);
+    }
+    void GoOver(int n)
+    {
+        ++readsOver[static_cast<std::size_t>(n)];
+        const auto f = flaky.find(n);
+        if (f != flaky.end() && f->second > 0)
+            --f->second;
+    }
 };
 RecordingDrive* g_drive = nullptr;
 
@@ -51,11 +69,16 @@ int DriveRead(std::uint8_t* buffer, int cylinder, int sector, int head, int coun
               ReadShortfall* shortfall)
 {
     const int first = cylinder * 36 + head * 18 + sector - 1;
-    const auto bad = g_drive->failing.lower_bound(first);
-    const bool fails = bad != g_drive->failing.end() && *bad < first + count;
+    int bad = first;
+    while (bad < first + count && !g_drive->Fails(bad))
+        ++bad;
+    const bool fails = bad < first + count;
+    const int wentOver = fails && g_drive->unit == 1 ? bad - first + 1 : count;
+    for (int n = first; n < first + wentOver; ++n)
+        g_drive->GoOver(n);
     int arrived = count;
     if (fails && g_drive->unit > 0) {
-        const int unitStart = *bad / g_drive->unit * g_drive->unit;
+        const int unitStart = bad / g_drive->unit * g_drive->unit;
         arrived = std::max(0, unitStart - first);
         const int failingSectors = std::min(unitStart + g_drive->unit - (first + arrived),
                                             count - arrived);
@@ -190,11 +213,14 @@ TEST_F(RescueOnRecordingDrive, aDriveThatGivesNothingIsGivenUpAfterTheTrackPass)
 }
 // A drive that tells where a failed read stopped spares the good part of
 // a failing disk a second failure: the sectors before the failure are
-// kept, a sector the drive named is bad at once, a unit the system failed
-// as a whole is left for the sector-by-sector pass, and the copying goes
-// on after it in the same track.  No retries here: what a row checks is
-// the passes that read good sectors.
-TEST_F(RescueOnRecordingDrive, aFailedTrackReadKeepsWhatArrivedAndGoesOnAfterTheFailure)
+// kept, a sector the drive named is bad at once and the copying goes on
+// after it in the same track, where the drive has not been yet.  A unit
+// the system failed as a whole, or a failure nobody placed, leaves the rest
+// of the track for the sector-by-sector pass: the system went over all of
+// it, and a second run over it would go over any other bad sector in it
+// once more.  No retries here: what a row checks is the passes that read
+// good sectors, and how often each bad sector was gone over.
+TEST_F(RescueOnRecordingDrive, aFailedTrackReadKeepsWhatArrivedAndReadsNoBadSectorTwice)
 {
     struct Row {
         const char* name;
@@ -202,22 +228,40 @@ TEST_F(RescueOnRecordingDrive, aFailedTrackReadKeepsWhatArrivedAndGoesOnAfterThe
         std::vector<int> bad;
         int track;                            // the damaged track
         std::vector<Transfer> trackTransfers;  // every read touching it, in order
-        int readsOfEachBadSector;  // reads that failed at it
+        int readsOverEachBadSector;
     };
+    const auto singles = [](std::vector<int> sectors) {
+        std::vector<Transfer> reads;
+        for (int n : sectors)
+            reads.push_back({n, 1});
+        return reads;
+    };
+    const auto after = [](std::vector<Transfer> first, const std::vector<Transfer>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    // Track 2 (sectors 36 to 53) in the scraping order from sector 40 on:
+    // the odd sectors of the track (40, 42, ...), then the even ones.
+    const std::vector<Transfer> scrapedFrom40 =
+        singles({40, 42, 44, 46, 48, 50, 52, 41, 43, 45, 47, 49, 51, 53});
+    const std::vector<Transfer> scrapedWhole =
+        singles({36, 38, 40, 42, 44, 46, 48, 50, 52, 37, 39, 41, 43, 45, 47, 49, 51, 53});
+    std::vector<int> wholeTrack;
+    for (int n = 36; n < 54; ++n)
+        wholeTrack.push_back(n);
     const std::vector<Row> rows = {
         {"namedSectorIsBadAndTheTrackGoesOnAfterIt", 1, {40}, 2, {{36, 18}, {41, 13}}, 1},
         {"namedSectorsInARowFailOnceEach", 1, {2000, 2001}, 111,
          {{1998, 18}, {2001, 15}, {2002, 14}}, 1},
         {"namedLastSectorEndsTheTrack", 1, {53}, 2, {{36, 18}}, 1},
         {"namedFirstSector", 1, {36}, 2, {{36, 18}, {37, 17}}, 1},
-        {"failedUnitIsScrapedSectorBySector", 8, {40}, 2,
-         {{36, 18}, {48, 6}, {40, 1}, {42, 1}, {44, 1}, {46, 1}, {41, 1}, {43, 1}, {45, 1},
-          {47, 1}},
-         2},
-        {"driveThatTellsNothingScrapesTheWholeTrack", 0, {40}, 2,
-         {{36, 18}, {36, 1}, {38, 1}, {40, 1}, {42, 1}, {44, 1}, {46, 1}, {48, 1}, {50, 1},
-          {52, 1}, {37, 1}, {39, 1}, {41, 1}, {43, 1}, {45, 1}, {47, 1}, {49, 1}, {51, 1},
-          {53, 1}},
+        {"failedUnitLeavesTheRestOfTheTrackToBeScraped", 8, {40}, 2,
+         after({{36, 18}}, scrapedFrom40), 2},
+        {"badSectorsInTwoUnitsAreGoneOverOnceEachBeforeScraping", 8, {40, 50}, 2,
+         after({{36, 18}}, scrapedFrom40), 2},
+        {"wholeBadTrackIsGoneOverOnceBeforeScraping", 8, wholeTrack, 2,
+         after({{36, 18}}, scrapedWhole), 2},
+        {"driveThatTellsNothingScrapesTheWholeTrack", 0, {40}, 2, after({{36, 18}}, scrapedWhole),
          2},
     };
     for (const Row& row : rows) {
@@ -226,29 +270,24 @@ TEST_F(RescueOnRecordingDrive, aFailedTrackReadKeepsWhatArrivedAndGoesOnAfterThe
         image.assign(image.size(), 0);
         transfers.clear();
         drive.failing.clear();
+        drive.readsOver.assign(2880, 0);
         drive.unit = row.unit;
         for (int n : row.bad)
             drive.FailReadingAt(n);
         ASSERT_EQ(Rescue(0), RescueEnd::Done);
 
         std::vector<Transfer> onTrack;
-        std::vector<int> readsOfBad(row.bad.size(), 0);
-        for (const Transfer& t : transfers) {
+        for (const Transfer& t : transfers)
             if (t.first + t.count > row.track * 18 && t.first < (row.track + 1) * 18)
                 onTrack.push_back(t);
-            // A read fails at the first bad sector it meets.
-            for (std::size_t i = 0; i < row.bad.size(); ++i)
-                if (row.bad[i] >= t.first && row.bad[i] < t.first + t.count) {
-                    ++readsOfBad[i];
-                    break;
-                }
-        }
         ASSERT_EQ(onTrack.size(), row.trackTransfers.size());
         for (std::size_t i = 0; i < onTrack.size(); ++i) {
             EXPECT_EQ(onTrack[i].first, row.trackTransfers[i].first) << "read " << i;
             EXPECT_EQ(onTrack[i].count, row.trackTransfers[i].count) << "read " << i;
         }
-        EXPECT_EQ(readsOfBad, std::vector<int>(row.bad.size(), row.readsOfEachBadSector));
+        for (int n : row.bad)
+            EXPECT_EQ(drive.readsOver[static_cast<std::size_t>(n)], row.readsOverEachBadSector)
+                << "sector " << n;
         EXPECT_EQ(map.SectorsIn(SectorState::Bad), row.bad);
         EXPECT_EQ(map.Count(SectorState::Finished), 2880 - static_cast<int>(row.bad.size()));
         std::vector<std::uint8_t> expected = Content();
@@ -256,6 +295,45 @@ TEST_F(RescueOnRecordingDrive, aFailedTrackReadKeepsWhatArrivedAndGoesOnAfterThe
             std::memset(expected.data() + n * 512, 0, 512);
         EXPECT_EQ(image, expected);
     }
+}
+
+// Moving the head away before a retry costs no damaged or weak sector a
+// read: the far read goes to a sector already rescued that never failed.
+// Sector 0 is bad, and the far read for sector 1990's track (cylinder 55,
+// head 0) would go to it on cylinder 0; sector 2844, the first of
+// cylinder 79, head 0, fails twice and then reads, and would be the far
+// read for sector 40's track after that.
+TEST_F(RescueOnRecordingDrive, theHeadMovesAwayOverSectorsThatNeverFailed)
+{
+    drive.FailReadingAt(0);
+    drive.FailReadingAt(40);
+    drive.FailReadingAt(1990);
+    drive.flaky[2844] = 2;
+    const int retries = 3;
+    ASSERT_EQ(Rescue(retries), RescueEnd::Done);
+
+    // The copying's read of the track, the scraping's of the sector, and
+    // one a retry pass.
+    for (int n : {0, 40, 1990})
+        EXPECT_EQ(drive.readsOver[static_cast<std::size_t>(n)], 2 + retries) << "sector " << n;
+    // The flaky sector read on the first retry and was not read again.
+    EXPECT_EQ(drive.readsOver[2844], 3);
+    EXPECT_EQ(map.SectorsIn(SectorState::Bad), (std::vector<int>{0, 40, 1990}));
+    EXPECT_EQ(map.State(2844), SectorState::Finished);
+    EXPECT_TRUE(std::equal(image.begin() + 2844 * 512, image.begin() + 2845 * 512,
+                           Content().begin() + 2844 * 512));
+    // Still, every bad track's retry follows a read on the far half: on
+    // cylinder 0, head 0, the first sector that reads, and on cylinder 79,
+    // head 0, the first that never failed.  Passes 1 and 3 go backwards.
+    const std::size_t retriesFrom = 160 + 4 * 18;  // after the copying and the scraping
+    const std::vector<int> retryReads = {
+        1,    2844, 1,    1990, 2845, 40, 2845, 0,     // pass 1, 2844 still bad
+        2845, 0,    2845, 40,   1,    1990,            // pass 2
+        1,    1990, 2845, 40,   2845, 0};              // pass 3
+    std::vector<int> seen;
+    for (std::size_t i = retriesFrom; i < transfers.size(); ++i)
+        seen.push_back(transfers[i].first);
+    EXPECT_EQ(seen, retryReads);
 }
 
 // The map says what a stop would leave: right after a track read that

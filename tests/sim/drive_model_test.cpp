@@ -104,7 +104,8 @@ TEST(DriveModel, FailedReadLeavesASingleSectorBufferAlone)
 }
 
 // A read that stops at a bad sector hands over the sectors before it and,
-// as a controller's result bytes do, names the sector it stopped at.
+// as a controller's result bytes do, names the sector it stopped at; it
+// went over the sectors up to that one, and over none after it.
 TEST(DriveModel, FailedReadTellsHowFarItGot)
 {
     struct Row {
@@ -132,6 +133,10 @@ TEST(DriveModel, FailedReadTellsHowFarItGot)
         const auto from = disk.begin() + SectorByteOffset(0, 1, row.firstSector);
         EXPECT_TRUE(std::equal(from, from + row.arrived * kBytesPerSector, buffer.begin()));
         EXPECT_EQ(buffer[static_cast<std::size_t>(row.arrived) * kBytesPerSector], 0x5A);
+        const int first = 18 + row.firstSector - 1;
+        for (int n = 18; n < 36; ++n)
+            EXPECT_EQ(model.ReadsOver(n), n >= first && n <= first + row.arrived ? 1 : 0)
+                << "sector " << n;
     }
 }
 

@@ -11,6 +11,11 @@
 //   MIRVEL_FLAKY_SECTORS  sectors that fail their first N reads, then read,
 //                       as "200:2,300:1"; a read of several sectors counts
 //                       for each of them
+//   MIRVEL_BAD_DRIVE_TOUCHES  a file to which every read that touches a bad
+//                       or flaky sector appends a line with that sector's
+//                       number, one line per sector it touches, whether
+//                       the read fails or not: how often a program made
+//                       the drive go over its damaged sectors
 //
 // A failing read stops where Linux stops a read through its cache: it
 // moves the bytes before the page (of the file, sysconf's page size) that
@@ -22,6 +27,7 @@
 // MIRVEL_BAD_DRIVE every call goes straight through.
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -81,6 +87,26 @@ std::map<long long, int>& FailingSectors()
     return failing;
 }
 
+// Appends "SECTOR\n" to the touch log, when there is one.  The log is
+// opened for each line, so that it holds every line of a program that
+// ends abruptly, and of every process that shares it.
+void LogTouch(long long sector)
+{
+    const char* log = std::getenv("MIRVEL_BAD_DRIVE_TOUCHES");
+    if (log == nullptr || *log == '\0')
+        return;
+    const int savedErrno = errno;
+    const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        std::abort();  // a count that silently misses reads would pass any test
+    char line[32];
+    const int length = std::snprintf(line, sizeof line, "%lld\n", sector);
+    if (write(fd, line, static_cast<std::size_t>(length)) != length)
+        std::abort();
+    close(fd);
+    errno = savedErrno;
+}
+
 bool IsBadDrive(int fd)
 {
     const char* drive = std::getenv("MIRVEL_BAD_DRIVE");
@@ -106,6 +132,7 @@ long long BytesBeforeFailure(int fd, std::size_t count, long long offset)
     long long firstFailing = -1;
     auto& failing = FailingSectors();
     for (auto it = failing.lower_bound(first); it != failing.end() && it->first <= last; ++it) {
+        LogTouch(it->first);
         if (it->second == 0)
             continue;
         if (it->second > 0)
