@@ -21,10 +21,12 @@
 #include "disk/sector_backend.h"
 #include "disk/sector_layer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/ioctl.h>
@@ -148,16 +150,16 @@ std::string DescribeSectors(int cylinder, int sector, int head, int count)
     return text;
 }
 
-// Moves up to `length` bytes at offset with pread or pwrite, going on after
-// partial transfers.  Returns the number of bytes really moved; if fewer than
-// asked and errno is 0, the drive ended.
-template <typename Transfer>
-int TransferBytes(Transfer transfer, off_t offset, int length)
+// Writes up to `length` bytes at offset, going on after partial transfers.
+// Returns the number of bytes really written; if fewer than asked and errno
+// is 0, the drive ended.
+int WriteBytes(const std::uint8_t* data, off_t offset, int length)
 {
     int done = 0;
     errno = 0;
     while (done < length) {
-        const ssize_t moved = transfer(done, offset + done);
+        const ssize_t moved =
+            pwrite(g_fd, data + done, static_cast<std::size_t>(length - done), offset + done);
         if (moved < 0 && errno == EINTR)
             continue;
         if (moved <= 0)
@@ -305,9 +307,7 @@ int PosixWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int 
     if (!EnsureOpenForWriting())
         return 1;
     const int length = count * kBytesPerSector;
-    const int done = TransferBytes(
-        [&](int from, off_t at) { return pwrite(g_fd, buffer + from, length - from, at); },
-        ByteOffset(cylinder, head, sector), length);
+    const int done = WriteBytes(buffer, ByteOffset(cylinder, head, sector), length);
     if (done < length) {
         RecordShortTransfer("written", done, cylinder, sector, head, count);
         return 1;
@@ -393,14 +393,17 @@ int GeometryOfSize(long long bytes, const std::string& what, DiskGeometry& geome
 
 #if defined(__linux__)
 // The controller settings of the two formats Linux's floppy driver does not
-// find by itself, as its own table of formats gives them: DMF reads like
-// 1.44 MB in its first 18 sectors a track, and a 2.88 MB disk in a 2.88 MB
-// drive is first tried as 1.44 MB.  gap, rate (bit 6: perpendicular
-// recording), spec1 (step rate and head unload time), format gap.
+// find by itself, as its own table of formats gives them.  The driver takes
+// both for 1.44 MB, the first format it tries whose sector 1 reads: DMF
+// reads like 1.44 MB in its first 18 sectors a track, and a 2.88 MB disk
+// in a 2.88 MB drive is first tried as 1.44 MB.  gap, rate (bit 6:
+// perpendicular recording), spec1 (step rate and head unload time), format
+// gap.
 struct ControllerSettings {
     int sectorsPerTrack;
     unsigned char gap, rate, spec1, formatGap;
 };
+constexpr int kTakenForSectorsPerTrack = 18;  // 1.44 MB
 constexpr ControllerSettings kUndetectedFormats[] = {
     {21, 0x1C, 0x00, 0xCF, 0x0C},  // DMF 1.68 MB
     {36, 0x1B, 0x43, 0xAF, 0x54},  // 2.88 MB
@@ -412,6 +415,26 @@ const ControllerSettings* SettingsFor(const DiskGeometry& geometry)
         if (settings.sectorsPerTrack == geometry.SectorsPerTrack())
             return &settings;
     return nullptr;
+}
+
+DiskGeometry GeometryOf(const floppy_struct& parameters)
+{
+    return DiskGeometry(static_cast<int>(parameters.track), static_cast<int>(parameters.head),
+                        static_cast<int>(parameters.sect));
+}
+
+// `from` with the sectors a track and the controller settings of another
+// format of the same cylinders and heads.
+floppy_struct WithSettings(const floppy_struct& from, const ControllerSettings& settings)
+{
+    floppy_struct wanted = from;
+    wanted.sect = static_cast<unsigned>(settings.sectorsPerTrack);
+    wanted.size = wanted.sect * wanted.head * wanted.track;
+    wanted.gap = settings.gap;
+    wanted.rate = settings.rate;
+    wanted.spec1 = settings.spec1;
+    wanted.fmt_gap = settings.formatGap;
+    return wanted;
 }
 
 // Setting a geometry takes a descriptor opened for writing or for ioctls
@@ -429,19 +452,74 @@ bool SetFloppyParameters(const floppy_struct& parameters)
     return set;
 }
 
-bool LastSectorReadable(const DiskGeometry& geometry)
+bool SectorReadable(off_t offset)
 {
     std::uint8_t sector[kBytesPerSector];
-    const off_t offset = static_cast<off_t>(geometry.TotalBytes() - kBytesPerSector);
-    return TransferBytes(
-               [&](int from, off_t at) { return pread(g_fd, sector + from, kBytesPerSector - from, at); },
-               offset, kBytesPerSector) == kBytesPerSector;
+    return ReadOnce(g_fd, sector, offset, kBytesPerSector) == kBytesPerSector;
+}
+
+// Reads the sector at `offset` afresh into `sector`: the driver's track
+// buffer dropped, past the cache, into memory that held `fill` before.
+bool ReadAfresh(off_t offset, std::uint8_t fill, std::uint8_t* sector)
+{
+    DropCachedBlocks();
+    const int fd = OpenPastTheCache();
+    if (fd < 0)
+        return false;
+    alignas(4096) std::uint8_t aligned[kBytesPerSector];
+    std::memset(aligned, fill, sizeof aligned);
+    const bool read = ReadOnce(fd, aligned, offset, kBytesPerSector) == kBytesPerSector;
+    close(fd);
+    std::memcpy(sector, aligned, kBytesPerSector);
+    return read;
+}
+
+// Whether the disk has a sector of its own at `offset`.  A disk whose
+// tracks end before it refuses the read.  Not every controller does: one
+// that is asked for a sector past the end of a track may end the command
+// as if the track had ended there, moving nothing (QEMU's does), and the
+// driver then hands over what its track buffer held from the read before,
+// or what the memory held.  So the sector is read twice, each time after
+// a read of another sector of the track (`before`, then `instead`) and
+// into other memory: a sector of its own reads the same both times.
+bool SectorOfItsOwn(off_t offset, off_t before, off_t instead)
+{
+    std::uint8_t other[kBytesPerSector];
+    std::uint8_t first[kBytesPerSector];
+    std::uint8_t second[kBytesPerSector];
+    return ReadAfresh(before, 0x00, other) && ReadAfresh(offset, 0x55, first) &&
+           ReadAfresh(instead, 0x00, other) && ReadAfresh(offset, 0xAA, second) &&
+           std::memcmp(first, second, kBytesPerSector) == 0;
+}
+
+off_t LastSectorOffset(const floppy_struct& parameters)
+{
+    return static_cast<off_t>(GeometryOf(parameters).TotalBytes() - kBytesPerSector);
+}
+
+// Sets `wanted` on the drive and keeps it when `evidence` holds with it set;
+// otherwise puts `previous` back.  The drive is opened afresh around each
+// change, so that reads see the new size.  Returns whether `wanted` is kept.
+bool SwitchFormat(const floppy_struct& previous, const floppy_struct& wanted,
+                  const std::function<bool()>& evidence)
+{
+    CloseDrive();
+    const bool set = SetFloppyParameters(wanted);
+    if (!EnsureOpenForReading())
+        return false;
+    if (set && evidence())
+        return true;
+    if (set) {
+        CloseDrive();
+        SetFloppyParameters(previous);
+        EnsureOpenForReading();
+    }
+    return false;
 }
 
 // The boot sector names a format with more sectors a track than the driver
 // detected, one the driver does not try by itself: set it as mtools does,
-// and keep it when the disk's last sector can be read that way.  The drive
-// is opened afresh around the change, so that reads see the new size.
+// and keep it when the disk's last sector can be read that way.
 bool TryBootSectorFormat(const floppy_struct& detected, const DiskGeometry& claimed)
 {
     const ControllerSettings* settings = SettingsFor(claimed);
@@ -449,44 +527,77 @@ bool TryBootSectorFormat(const floppy_struct& detected, const DiskGeometry& clai
         claimed.Heads() != static_cast<int>(detected.head) ||
         claimed.SectorsPerTrack() <= static_cast<int>(detected.sect))
         return false;
-    floppy_struct wanted = detected;
-    wanted.size = static_cast<unsigned>(claimed.TotalSectors());
-    wanted.sect = static_cast<unsigned>(claimed.SectorsPerTrack());
-    wanted.gap = settings->gap;
-    wanted.rate = settings->rate;
-    wanted.spec1 = settings->spec1;
-    wanted.fmt_gap = settings->formatGap;
-    CloseDrive();
-    const bool set = SetFloppyParameters(wanted);
-    if (!EnsureOpenForReading())
-        return false;
-    if (set && LastSectorReadable(claimed))
-        return true;
-    if (set) {
-        CloseDrive();
-        SetFloppyParameters(detected);
-        EnsureOpenForReading();
+    const floppy_struct wanted = WithSettings(detected, *settings);
+    return SwitchFormat(detected, wanted, [&] { return SectorReadable(LastSectorOffset(wanted)); });
+}
+
+// The fastest data rate the drive moves, in kbit/s (500 for a 1.44 MB
+// drive, 1000 for a 2.88 MB one); 0 where the driver does not say.
+int DriveMaxDataRate()
+{
+    floppy_drive_params drive{};
+    if (ioctl(g_fd, FDGETDRVPRM, &drive) != 0)
+        return 0;
+    return static_cast<int>(drive.max_dtr);
+}
+
+// Whether the drive moves the data rate of `from` with `settings` on.
+bool DriveMoves(const floppy_struct& from, const ControllerSettings& settings, int maxDataRate)
+{
+    const DiskFormat* format = FormatOfGeometry(GeometryOf(WithSettings(from, settings)));
+    return format != nullptr &&
+           (maxDataRate == 0 || format->timing.dataRateKbitPerSecond <= maxDataRate);
+}
+
+// Where the boot sector does not vouch for the format the driver found,
+// only the disk can tell whether it holds more than that.  Under each
+// larger format the drive can read, smallest first, the sector after the
+// last one of the first track of the format found so far is asked for:
+// where the disk has it, the disk has that format's longer tracks and the
+// search goes on from there; where it does not, the format found so far
+// stays.  Returns the format kept on the drive.
+floppy_struct FormatOnTheDisk(const floppy_struct& detected)
+{
+    if (static_cast<int>(detected.sect) != kTakenForSectorsPerTrack)
+        return detected;
+    const int maxDataRate = DriveMaxDataRate();
+    floppy_struct found = detected;
+    for (const ControllerSettings& settings : kUndetectedFormats) {
+        if (settings.sectorsPerTrack <= static_cast<int>(found.sect) ||
+            !DriveMoves(found, settings, maxDataRate))
+            continue;
+        const floppy_struct wanted = WithSettings(found, settings);
+        const off_t lastOfTheTrack = off_t{found.sect - 1} * kBytesPerSector;
+        if (!SwitchFormat(found, wanted, [&] {
+                return SectorOfItsOwn(lastOfTheTrack + kBytesPerSector, 0, lastOfTheTrack);
+            }))
+            break;
+        found = wanted;
     }
-    return false;
+    return found;
 }
 
 std::optional<DiskGeometry> BootSectorOfOpenDrive()
 {
     std::uint8_t sector[kBytesPerSector];
-    if (TransferBytes([&](int from, off_t at) { return pread(g_fd, sector + from, kBytesPerSector - from, at); },
-                      0, kBytesPerSector) != kBytesPerSector)
+    if (ReadOnce(g_fd, sector, 0, kBytesPerSector) != kBytesPerSector)
         return std::nullopt;
     return GeometryInBootSector(sector);
 }
 
-// A floppy drive: the format the driver detected when the drive was opened.
+// A floppy drive: the format the driver detected when the drive was opened,
+// or the one the boot sector names where the driver does not try it by
+// itself; where the boot sector vouches for neither, the disk is asked.
 int FloppyGeometry(const floppy_struct& detected, DiskGeometry& geometry)
 {
-    geometry = DiskGeometry(static_cast<int>(detected.track), static_cast<int>(detected.head),
-                            static_cast<int>(detected.sect));
+    geometry = GeometryOf(detected);
     const std::optional<DiskGeometry> claimed = BootSectorOfOpenDrive();
-    if (claimed && *claimed != geometry && TryBootSectorFormat(detected, *claimed))
+    if (claimed && *claimed == geometry)
+        return 0;
+    if (claimed && TryBootSectorFormat(detected, *claimed))
         geometry = *claimed;
+    else
+        geometry = GeometryOf(FormatOnTheDisk(detected));
     return g_fd >= 0 ? 0 : 1;
 }
 #endif

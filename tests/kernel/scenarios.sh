@@ -78,6 +78,43 @@ setup_floppy_2880k_disk() { other_format_setup 2949120 288 -f 2880; }
 guest_floppy_2880k_disk() { other_format_guest; }
 check_floppy_2880k_disk() { other_format_check "2.88 MB, 3.5-inch extra density"; }
 
+# The same formats on disks whose boot sector holds no BPB (a data disk, or
+# a damaged boot sector: here all zeros), so only the disk itself can tell:
+# the driver stops at the first format whose sector 1 reads.  Each is read
+# whole, the image byte for byte the disk QEMU was given, and another disk's
+# worth written back whole.
+blank_boot_disk() {  # blank_boot_disk NAME BYTES
+    head -c "$2" /dev/urandom >"$work/$1"
+    dd if=/dev/zero of="$work/$1" bs=512 count=1 conv=notrunc 2>/dev/null
+    cp "$work/$1" "$work/$1.orig"
+}
+blank_boot_setup() {  # blank_boot_setup BYTES DRIVE-TYPE
+    blank_boot_disk disk.img "$1" && blank_boot_disk source.img "$1" && to_guest source.img
+    floppy_drive disk.img
+    floppy_drive_type "$2"
+}
+blank_boot_guest() {
+    load_floppy
+    run read mirvel-cli read /tmp/disk.img
+    digest read /tmp/disk.img
+    run write mirvel-cli write /data/source.img
+}
+blank_boot_check() {  # blank_boot_check DESCRIPTION
+    expect_exit read 0
+    expect_err read "Image creation successful."
+    expect_err read "$1"
+    expect_file read disk.img.orig
+    expect_exit write 0
+    expect_err write "Image Writting Completed"
+    expect_same disk.img source.img
+}
+setup_floppy_dmf_blank_boot_sector() { blank_boot_setup 1720320 144; }
+guest_floppy_dmf_blank_boot_sector() { blank_boot_guest; }
+check_floppy_dmf_blank_boot_sector() { blank_boot_check "DMF 1.68 MB, 3.5-inch high density"; }
+setup_floppy_2880k_blank_boot_sector() { blank_boot_setup 2949120 288; }
+guest_floppy_2880k_blank_boot_sector() { blank_boot_guest; }
+check_floppy_2880k_blank_boot_sector() { blank_boot_check "2.88 MB, 3.5-inch extra density"; }
+
 # A write-protected disk can be read; a write is refused before it starts.
 setup_floppy_write_protected() {
     random_disk disk.img && random_disk source.img && to_guest source.img
@@ -266,8 +303,9 @@ check_usb_read_error() {
 # sector 100 zeros and bad in the map, exit 4.  A resume reads only sector
 # 100 again and leaves the rest as it was.  The read of track 5 (sectors 90
 # to 107) stops short before the cache page that holds sector 100 (sectors
-# 96 to 103): the rescue keeps the 6 sectors before it (48 KB in all) and
-# goes on after the page, at sector 104.
+# 96 to 103): the rescue keeps the 6 sectors before it (48 KB in all),
+# leaves the other 12 of the track for the sector-by-sector pass (the
+# system went over all of them) and goes on with track 6, at sector 108.
 setup_usb_rescue() {
     random_disk stick.img
     cp "$work/stick.img" "$work/rescued.img"
@@ -285,7 +323,7 @@ guest_usb_rescue() {
 }
 check_usb_rescue() {
     expect_exit rescue 4
-    expect_out rescue "track by track, sector 104, 48 KB rescued"
+    expect_out rescue "track by track, sector 108, 48 KB rescued, 12 bad"
     expect_out rescue "Rescued 2,879 of 2,880 sectors"
     expect_out rescue "sector 100 (cylinder 2, head 1, sector 11)"
     expect_file rescue rescued.img
@@ -310,3 +348,4 @@ check_usb_write_error() {
     expect_err write "Ooops!!! An Error"
     expect_no_err write "Completed"
 }
+
