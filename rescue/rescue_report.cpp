@@ -60,12 +60,27 @@ std::string HitText(bool hit)
     return hit ? "hit" : "readable";
 }
 
-int CountUnreadable(const FatFile& file, const std::vector<bool>& unreadable)
+// How many of the file's sectors are flagged in `flags` (and, where
+// `unless` is not empty, not flagged there).
+int CountFlagged(const FatFile& file, const std::vector<bool>& flags, const std::vector<bool>& unless)
 {
     return static_cast<int>(std::count_if(file.sectors.begin(), file.sectors.end(), [&](int n) {
-        return n >= 0 && static_cast<std::size_t>(n) < unreadable.size() &&
-               unreadable[static_cast<std::size_t>(n)];
+        const auto at = static_cast<std::size_t>(n);
+        return n >= 0 && at < flags.size() && flags[at] && !(at < unless.size() && unless[at]);
     }));
+}
+
+// A file's sectors without data: those whose reads failed, and those never
+// tried.
+struct SectorsMissing {
+    int unreadable = 0;
+    int notTried = 0;
+};
+
+SectorsMissing MissingOf(const FatFile& file, const std::vector<bool>& unreadable,
+                         const std::vector<bool>& notTried)
+{
+    return {CountFlagged(file, unreadable, notTried), CountFlagged(file, notTried, {})};
 }
 
 std::string ChainBreakText(const FatFile& file)
@@ -79,16 +94,42 @@ std::string ChainBreakText(const FatFile& file)
     return "";
 }
 
-std::string DamagedFileLine(const FatFile& file, const std::vector<bool>& unreadable)
+// "(2 of 59 sectors unreadable, 6 not tried)"; empty when none is missing.
+std::string MissingText(const FatFile& file, const SectorsMissing& missing)
+{
+    const std::string of = " of " + std::to_string(file.sectors.size()) + " sectors ";
+    if (missing.unreadable > 0 && missing.notTried > 0)
+        return std::to_string(missing.unreadable) + of + "unreadable, " +
+               std::to_string(missing.notTried) + " not tried";
+    if (missing.unreadable > 0)
+        return std::to_string(missing.unreadable) + of + "unreadable";
+    if (missing.notTried > 0)
+        return std::to_string(missing.notTried) + of + "not tried";
+    return "";
+}
+
+std::string DamagedFileLine(const FatFile& file, const SectorsMissing& missing)
 {
     std::string line = "  damaged " + std::string(file.directory ? "directory " : "file ") + file.path;
-    const int bad = CountUnreadable(file, unreadable);
-    if (bad > 0)
-        line += " (" + std::to_string(bad) + " of " + std::to_string(file.sectors.size()) +
-                " sectors unreadable)";
+    const std::string counts = MissingText(file, missing);
+    if (!counts.empty())
+        line += " (" + counts;
     if (file.chainBreak != ChainBreak::None)
-        line += (bad > 0 ? "; " : " (") + ChainBreakText(file) + (bad > 0 ? "" : ")");
-    return line + "\n";
+        line += (counts.empty() ? " (" : "; ") + ChainBreakText(file);
+    return line + ")\n";
+}
+
+// A file not damaged but not read in full: a resumed rescue may read it.
+std::string WaitingFileLine(const FatFile& file, const SectorsMissing& missing)
+{
+    return "  not read yet: " + std::string(file.directory ? "directory " : "file ") + file.path +
+           " (" + MissingText(file, missing) + ")\n";
+}
+
+// Damaged only for sectors never tried: no read of it failed.
+bool OnlyWaiting(const FatFile& file, const SectorsMissing& missing)
+{
+    return missing.unreadable == 0 && missing.notTried > 0 && file.chainBreak == ChainBreak::None;
 }
 
 std::string RepeatLine(const FatFile& file)
@@ -112,6 +153,19 @@ std::string DamageCountLine(int damaged, std::size_t lost)
                            : " damaged parts of the file system that hide files");
     return line + "\n";
 }
+
+std::string WaitingCountLine(int waiting)
+{
+    if (waiting == 0)
+        return "";
+    return "  not read yet, for sectors not tried: " + std::to_string(waiting) +
+           (waiting == 1 ? " file or directory\n" : " files or directories\n");
+}
+
+bool AnyFlagged(const std::vector<bool>& flags)
+{
+    return std::find(flags.begin(), flags.end(), true) != flags.end();
+}
 }  // namespace
 
 std::vector<bool> UnreadableSectors(const RescueMap& map)
@@ -122,8 +176,23 @@ std::vector<bool> UnreadableSectors(const RescueMap& map)
     return unreadable;
 }
 
+std::vector<bool> NotTriedSectors(const RescueMap& map)
+{
+    std::vector<bool> notTried(static_cast<std::size_t>(map.Sectors()));
+    for (int n = 0; n < map.Sectors(); ++n)
+        notTried[static_cast<std::size_t>(n)] = map.State(n) == SectorState::NonTried;
+    return notTried;
+}
+
 std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
                                  const std::vector<bool>& unreadable)
+{
+    return FileSystemDamageText(image, unreadable, {});
+}
+
+std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
+                                 const std::vector<bool>& unreadable,
+                                 const std::vector<bool>& notTried)
 {
     Fat12Volume volume;
     std::string reason;
@@ -145,25 +214,59 @@ std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
     for (const std::string& sentence : volume.LostFromView())
         text += "  " + sentence + "\n";
     int damaged = 0;
+    int waiting = 0;
     for (const FatFile& file : volume.Files()) {
-        if (file.damaged) {
-            text += DamagedFileLine(file, unreadable);
+        const SectorsMissing missing = MissingOf(file, unreadable, notTried);
+        if (file.damaged && OnlyWaiting(file, missing)) {
+            text += WaitingFileLine(file, missing);
+            ++waiting;
+        } else if (file.damaged) {
+            text += DamagedFileLine(file, missing);
             ++damaged;
         }
         if (file.repeat != DirectoryRepeat::None)
             text += RepeatLine(file);
     }
     text += DamageCountLine(damaged, volume.LostFromView().size());
+    text += WaitingCountLine(waiting);
+    // The reader counts free space without data, whether its reads failed
+    // or were never tried.
+    const std::string missingKind = AnyFlagged(notTried) ? "sectors not rescued (unreadable or not tried)"
+                                                          : "unreadable sectors";
     // Where files are lost from view, a sector of theirs is in no file found.
     if (volume.UnreadableFreeSectors() > 0)
-        text += (volume.LostFromView().empty() ? "  unreadable sectors in no file (free space): "
-                                                : "  unreadable sectors in no file found (free space, or "
-                                                  "files lost from view): ") +
+        text += "  " + missingKind +
+                (volume.LostFromView().empty() ? " in no file (free space): "
+                                               : " in no file found (free space, or files lost from "
+                                                 "view): ") +
                 std::to_string(volume.UnreadableFreeSectors()) + "\n";
     return text;
 }
 
 namespace {
+// The lines of the sectors flagged in `flags` and not in `unless` (which
+// may be empty), runs of a track or more in one line.
+std::string RunsText(const DiskGeometry& geometry, const std::vector<bool>& flags,
+                     const std::vector<bool>& unless)
+{
+    const auto listed = [&](int n) {
+        const auto at = static_cast<std::size_t>(n);
+        return flags[at] && !(at < unless.size() && unless[at]);
+    };
+    std::string text;
+    const int sectors = static_cast<int>(flags.size());
+    for (int n = 0; n < sectors; ++n) {
+        if (!listed(n))
+            continue;
+        int last = n;
+        while (last + 1 < sectors && listed(last + 1))
+            ++last;
+        text += RunLines(geometry, n, last);
+        n = last;
+    }
+    return text;
+}
+
 // The report; `took` is " in 2 min 5 s" or empty.
 std::string ReportText(const RescueMap& map, const DiskGeometry& geometry, const std::string& took,
                        const std::vector<std::uint8_t>& image)
@@ -173,21 +276,23 @@ std::string ReportText(const RescueMap& map, const DiskGeometry& geometry, const
                        " sectors (" + Thousands(static_cast<long long>(rescued) * RescueMap::kSectorBytes) +
                        " of " + Thousands(map.Bytes()) + " bytes)" + took + ".\n";
     const std::vector<bool> unreadable = UnreadableSectors(map);
+    const std::vector<bool> notTried = NotTriedSectors(map);
     const int missing = map.Sectors() - rescued;
     if (missing == 0)
         return text + "Every sector was read.\n";
+    const int untried = map.Count(SectorState::NonTried);
     text += std::to_string(missing) + (missing == 1 ? " sector is" : " sectors are") +
-            " not rescued (zeros in the image):\n";
-    for (int n = 0; n < map.Sectors(); ++n) {
-        if (!unreadable[static_cast<std::size_t>(n)])
-            continue;
-        int last = n;
-        while (last + 1 < map.Sectors() && unreadable[static_cast<std::size_t>(last + 1)])
-            ++last;
-        text += RunLines(geometry, n, last);
-        n = last;
-    }
-    return text + FileSystemDamageText(image, unreadable);
+            " not rescued (zeros in the image):";
+    if (untried == 0)
+        return text + "\n" + RunsText(geometry, unreadable, {}) +
+               FileSystemDamageText(image, unreadable, notTried);
+    // A stopped rescue: what failed apart from what it never reached.
+    text += " " + std::to_string(missing - untried) + " unreadable, " + std::to_string(untried) +
+            " not tried (the rescue stopped before them)\n";
+    if (missing > untried)
+        text += "Unreadable:\n" + RunsText(geometry, unreadable, notTried);
+    text += "Not tried:\n" + RunsText(geometry, notTried, {});
+    return text + FileSystemDamageText(image, unreadable, notTried);
 }
 }  // namespace
 

@@ -14,6 +14,11 @@
 // from the disk (anything but finished).
 std::vector<bool> UnreadableSectors(const RescueMap& map);
 
+// One flag per sector of the map: true where no read was ever tried (the
+// part a stopped rescue never reached).  These are among UnreadableSectors
+// but are no damage: a rescue resumed may still read them.
+std::vector<bool> NotTriedSectors(const RescueMap& map);
+
 // The damage a disk's FAT12 file system takes from the unreadable sectors,
 // one line per fact, each line ending in a newline: the boot sector, each
 // FAT copy and the root directory hit or readable; what unreadable parts of
@@ -25,10 +30,20 @@ std::vector<bool> UnreadableSectors(const RescueMap& map);
 std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
                                  const std::vector<bool>& unreadable);
 
+// The same where some of the sectors without data were never tried
+// (`notTried`, a subset of `unreadable`; empty when none): a file counts
+// as damaged only for sectors whose reads failed or a broken chain, each
+// count of sectors keeps "not tried" apart, and the files that only wait
+// for sectors not tried are listed and counted apart from the damage.
+std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
+                                 const std::vector<bool>& unreadable,
+                                 const std::vector<bool>& notTried);
+
 // The whole report: sectors rescued of how many and the time taken, each
 // unreadable sector with its cylinder, head and sector (a run of a track or
 // more as one line, from its first to its last), and the file system's
-// damage.
+// damage.  Where a stopped rescue left sectors never tried, they are
+// counted and listed apart from the unreadable ones.
 std::string RescueReportText(const RescueMap& map, const DiskGeometry& geometry, double seconds,
                              const std::vector<std::uint8_t>& image);
 

@@ -133,6 +133,50 @@ TEST(RescueReport, EveryEntryThatLoopsBackIsToldOnce)
     EXPECT_EQ(text.find(line), text.rfind(line)) << text;
 }
 
+struct StoppedCase {
+    const char* name;
+    int firstNotTried;       // every sector from here on was never tried
+    std::vector<int> bad;    // sectors before it whose reads failed
+    std::vector<std::string> lines;   // each in the report
+    std::vector<std::string> absent;  // none in the report
+};
+
+// A rescue stopped partway: the sectors it never reached are counted,
+// listed and charged to files apart from those it could not read.
+TEST(RescueReport, StoppedRescueKeepsNotTriedApartFromUnreadable)
+{
+    const std::string notTriedRun =
+        "Not tried:\n  sectors 34 to 2879 (cylinder 0, head 1, sector 17 to cylinder 79, head 1, sector 18)\n";
+    const StoppedCase cases[] = {
+        {"stoppedInsideAFile", 34, {},
+         {"2846 sectors are not rescued (zeros in the image): 0 unreadable, 2846 not tried (the rescue "
+          "stopped before them)\n" + notTriedRun,
+          "  not read yet: file /README.TXT (1 of 2 sectors not tried)\n",
+          "  no file or directory is damaged\n",
+          "  not read yet, for sectors not tried: 1 file or directory\n",
+          "  sectors not rescued (unreadable or not tried) in no file (free space): 2845\n"},
+         {"Unreadable:", "damaged file", "sectors unreadable", "damage in all"}},
+        {"aBadSectorThenStopped", 34, {kReadmeFirstSector},
+         {"2847 sectors are not rescued (zeros in the image): 1 unreadable, 2846 not tried (the rescue "
+          "stopped before them)\nUnreadable:\n  sector 33 (cylinder 0, head 1, sector 16)\n" + notTriedRun,
+          "  damaged file /README.TXT (1 of 2 sectors unreadable, 1 not tried)\n",
+          "  damage in all: 1 file or directory\n"},
+         {"not read yet", "no file or directory is damaged"}},
+    };
+    for (const StoppedCase& c : cases) {
+        RescueMap map(kHighDensity.TotalSectors());
+        for (int n = 0; n < c.firstNotTried; ++n)
+            map.SetState(n, SectorState::Finished);
+        for (const int n : c.bad)
+            map.SetState(n, SectorState::Bad);
+        const std::string text = RescueReportText(map, kHighDensity, 75, FatTestDisk());
+        for (const std::string& line : c.lines)
+            EXPECT_NE(text.find(line), std::string::npos) << c.name << " lacks " << line << "in\n" << text;
+        for (const std::string& line : c.absent)
+            EXPECT_EQ(text.find(line), std::string::npos) << c.name << " has " << line << "in\n" << text;
+    }
+}
+
 TEST(RescueReport, SaysWhenEverySectorWasRead)
 {
     RescueMap map(kHighDensity.TotalSectors());
