@@ -9,15 +9,54 @@ CellAddress AddressOf(const DiskShape& shape, int sector)
             sector % shape.sectorsPerTrack + 1};
 }
 
-std::string DescribeSector(const DiskShape& shape, int sector, const std::string& file)
+const char* CellStateWords(CellState state)
+{
+    switch (state) {
+    case CellState::NotTried: return "not tried";
+    case CellState::Read: return "rescued";
+    case CellState::Failed: return "a read failed, to be retried";
+    case CellState::Reading: return "being read";
+    case CellState::Unreadable: return "bad: unreadable";
+    }
+    return "";
+}
+
+std::string DescribeSector(const DiskShape& shape, int sector, CellState state,
+                           const std::string& file)
 {
     const CellAddress address = AddressOf(shape, sector);
     std::string text = "Sector " + std::to_string(sector) + ": cylinder " +
                        std::to_string(address.cylinder) + ", head " + std::to_string(address.head) +
-                       ", sector " + std::to_string(address.sector);
+                       ", sector " + std::to_string(address.sector) + " (" + CellStateWords(state) + ")";
     if (!file.empty())
         text += " - " + file;
     return text;
+}
+
+int MoveCell(const DiskShape& shape, int sector, CellMove move)
+{
+    if (shape.IsEmpty())
+        return -1;
+    if (sector < 0 || sector >= shape.Sectors())
+        return 0;
+    const CellAddress at = AddressOf(shape, sector);
+    const int columns = shape.heads * shape.sectorsPerTrack;
+    // The picture's column: the sides' blocks side by side.
+    int column = at.head * shape.sectorsPerTrack + at.sector - 1;
+    int row = at.cylinder;
+    switch (move) {
+    case CellMove::Left: column = std::max(column - 1, 0); break;
+    case CellMove::Right: column = std::min(column + 1, columns - 1); break;
+    case CellMove::Up: row = std::max(row - 1, 0); break;
+    case CellMove::Down: row = std::min(row + 1, shape.cylinders - 1); break;
+    case CellMove::RowStart: column = 0; break;
+    case CellMove::RowEnd: column = columns - 1; break;
+    case CellMove::First: return 0;
+    case CellMove::Last: return shape.Sectors() - 1;
+    }
+    // Cylinder by cylinder, within one head by head: the column is the
+    // sector's place within its cylinder.
+    return row * columns + column;
 }
 
 void CDiskMap::SetShape(const DiskShape& shape)

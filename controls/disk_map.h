@@ -43,9 +43,31 @@ struct CellAddress {
 
 CellAddress AddressOf(const DiskShape& shape, int sector);
 
-// The status text of a sector: "Sector 1234: cylinder 34, head 0, sector 5",
-// then " - FILE" when `file` is not empty.
-std::string DescribeSector(const DiskShape& shape, int sector, const std::string& file);
+// A state in words, as a sentence names it: "rescued", "not tried".
+const char* CellStateWords(CellState state);
+
+// The status text of a sector: "Sector 1234: cylinder 34, head 0, sector 5
+// (rescued)", then " - FILE" when `file` is not empty.
+std::string DescribeSector(const DiskShape& shape, int sector, CellState state,
+                           const std::string& file);
+
+// A move of the keyboard's focus cell, as the picture lays the cells out:
+// along a track the sides' blocks side by side, a cylinder a row.
+enum class CellMove {
+    Left,        // the sector before, on into the block at the left
+    Right,       // the sector after, on into the block at the right
+    Up,          // the cylinder before, same head and sector
+    Down,        // the cylinder after
+    RowStart,    // the cylinder's first sector, on its first side
+    RowEnd,      // the cylinder's last sector, on its last side
+    First,       // the disk's first sector
+    Last,        // the disk's last sector
+};
+
+// Where the focus cell goes from `sector` (below 0: none yet, which any
+// move turns into the first sector).  Moves stop at the picture's edges;
+// -1 for a shape without sectors.
+int MoveCell(const DiskShape& shape, int sector, CellMove move);
 
 class CDiskMap {
 public:

@@ -13,6 +13,7 @@ constexpr int kRowGap = 2;         // between legend rows
 constexpr int kMaxPitchX = 24;
 constexpr int kMaxPitchY = 16;
 constexpr int kMinSwatch = 8;
+constexpr int kMinInnerFrame = 5;  // room for the focus frame's inner line and the state's colour
 constexpr int kUnbounded = 1 << 20;
 
 int TextHeight(CTextRenderer& text)
@@ -138,7 +139,10 @@ void CDiskMapPainter::PaintAll(CCanvas& canvas, const CDiskMap& map, CTextRender
                              m_layout.sideLabel[static_cast<std::size_t>(head)], m_colors.text);
     }
     for (int sector = 0; sector < map.Sectors(); ++sector)
-        canvas.FillRect(CellRect(sector), ColorOf(map.State(sector)));
+        PaintCell(canvas, map, sector);
+    // Last: a neighbour's grid line is the frame's too.
+    if (m_focus >= 0 && m_focus < map.Sectors())
+        PaintCell(canvas, map, m_focus);
     for (const LegendEntry& entry : m_layout.legend) {
         canvas.Rectangle(entry.swatch, m_colors.grid, ColorOf(entry.state));
         text.DrawCaptionText(canvas, CellStateLabel(entry.state), entry.label, m_colors.text);
@@ -149,14 +153,38 @@ Rect CDiskMapPainter::PaintCells(CCanvas& canvas, const CDiskMap& map,
                                  const std::vector<int>& sectors) const
 {
     Rect painted;
+    const auto paint = [&](int sector) {
+        PaintCell(canvas, map, sector);
+        Rect ring = CellRect(sector);
+        ring.Deflate(-m_layout.gap, -m_layout.gap);
+        painted = Union(painted, ring);
+    };
     for (const int sector : sectors) {
-        if (sector < 0 || sector >= map.Sectors())
-            continue;
-        const Rect cell = CellRect(sector);
-        canvas.FillRect(cell, ColorOf(map.State(sector)));
-        painted = Union(painted, cell);
+        if (sector >= 0 && sector < map.Sectors())
+            paint(sector);
     }
+    // Last, as a neighbour's grid line repainted may be the frame's too.
+    if (!painted.IsEmpty() && m_focus >= 0 && m_focus < map.Sectors())
+        paint(m_focus);
     return painted;
+}
+
+void CDiskMapPainter::PaintCell(CCanvas& canvas, const CDiskMap& map, int sector) const
+{
+    const Rect cell = CellRect(sector);
+    const int gap = m_layout.gap;
+    if (gap == 0 && sector == m_focus) {  // no grid line to frame it on
+        canvas.FillRect(cell, m_colors.text);
+        return;
+    }
+    Rect ring = cell;
+    ring.Deflate(-gap, -gap);
+    // The grid line around the cell: the focus frame's, or the grid again
+    // where the frame has left.
+    canvas.FillRect(ring, sector == m_focus ? m_colors.text : m_colors.grid);
+    canvas.FillRect(cell, ColorOf(map.State(sector)));
+    if (sector == m_focus && cell.Width() >= kMinInnerFrame && cell.Height() >= kMinInnerFrame)
+        canvas.FrameRect(cell, m_colors.background);
 }
 
 Rect CDiskMapPainter::CellRect(int sector) const

@@ -83,12 +83,19 @@ public:
     }
     const DiskMapLayout& Layout() const { return m_layout; }
 
-    // The whole picture: background, labels, the grid, every cell, legend.
-    // `map` has the shape of the last Arrange.
+    // The cell that has the keyboard's focus, framed, or -1 for none.  A
+    // host that moves it repaints the old cell and the new (PaintCells).
+    void SetFocusCell(int sector) { m_focus = sector; }
+    int FocusCell() const { return m_focus; }
+
+    // The whole picture: background, labels, the grid, every cell, legend,
+    // the focus frame.  `map` has the shape of the last Arrange.
     void PaintAll(CCanvas& canvas, const CDiskMap& map, CTextRenderer& text) const;
 
-    // Repaints just the given cells in their present state; returns the
-    // smallest rectangle holding them (empty when there were none).
+    // Repaints just the given cells in their present state, with the grid
+    // line around each, and the focus cell after them (their grid lines
+    // are its frame's too); returns the smallest rectangle holding them
+    // (empty when there were none).
     Rect PaintCells(CCanvas& canvas, const CDiskMap& map, const std::vector<int>& sectors) const;
 
     // The cell of a sector, without the grid line after it; empty for a
@@ -100,6 +107,14 @@ public:
     int SectorAt(Point point) const;
 
 private:
+    // The cell in its state's colour with the grid line around it, and the
+    // focus frame where it is the focus cell: that grid line in the text
+    // colour and, in a cell of 5 pixels or more, a line in the background
+    // colour inside it, so the frame shows on every state's colour.  A
+    // cell without grid lines (tiny cells) is filled in the text colour.
+    void PaintCell(CCanvas& canvas, const CDiskMap& map, int sector) const;
+
     DiskMapColors m_colors;
     DiskMapLayout m_layout;
+    int m_focus = -1;
 };

@@ -2,10 +2,12 @@
 
 #include "controls/qt/disk_map_ctrl.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -25,10 +27,21 @@ CRescueDlg::CRescueDlg(QWidget* parent)
     m_map->SetSectorNamer([this](int sector) { return m_logic.OwnerOf(sector); });
     connect(m_map, &CDiskMapCtrl::hoveredSectorChanged, this,
             [this](int, const QString& text) { m_sector->setText(text); });
+    connect(m_map, &CDiskMapCtrl::focusedSectorChanged, this,
+            [this](int, const QString& text) { m_sector->setText(text); });
     m_report->setReadOnly(true);
-    m_report->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_report->setMinimumWidth(400);
+    // Wrapped to the window's width, a hash broken anywhere if it must be:
+    // nothing of the report lies out of sight.
+    m_report->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_report->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QFontMetrics metrics(font());
+    m_report->setMinimumWidth(metrics.averageCharWidth() * kReportMinimumChars);
     m_sector->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long status or file name wraps; it never widens the window.
+    for (QLabel* line : {m_status, m_sector}) {
+        line->setWordWrap(true);
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -59,10 +72,24 @@ CRescueDlg::CRescueDlg(QWidget* parent)
         emit stopRequested();
     });
     ShowLogic();
+    FitScreen();
+}
+
+void CRescueDlg::FitScreen()
+{
     // Wide enough for the report's longest lines (the hash) beside the
-    // picture, as far as the screen allows.
+    // picture, as far as the screen allows: the window and its frame stay
+    // within the screen's free area at any scale.
     const QFontMetrics metrics(font());
-    resize(sizeHint().expandedTo(QSize(metrics.averageCharWidth() * 170, metrics.height() * 30)));
+    const QSize wanted =
+        sizeHint().expandedTo(QSize(metrics.averageCharWidth() * kReportChars, metrics.height() * 30));
+    const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (shown == nullptr) {
+        resize(wanted);
+        return;
+    }
+    const QSize room = shown->availableGeometry().size() * kScreenShare;
+    resize(wanted.boundedTo(room));
 }
 
 bool CRescueDlg::OpenMap(const std::string& imagePath, const std::string& mapPath, std::string& error)
@@ -105,6 +132,11 @@ QString CRescueDlg::StatusText() const
 QString CRescueDlg::ReportText() const
 {
     return m_report->toPlainText();
+}
+
+QString CRescueDlg::SectorText() const
+{
+    return m_sector->text();
 }
 
 void CRescueDlg::ShowLogic()

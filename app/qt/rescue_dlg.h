@@ -7,7 +7,9 @@
 // listener Start returns; a timer drains that feed kRedrawMs apart.
 // During a rescue the Close button reads Stop: it asks for the rescue to
 // stop (stopRequested), which keeps everything read so far, and the window
-// stays for the report; closing the window asks the same and goes.  Use it on the user-interface thread.
+// stays for the report; closing the window asks the same and goes.  The
+// window fits its screen at any scale: the report wraps, and the status
+// lines wrap rather than widen it.  Use it on the user-interface thread.
 #pragma once
 
 #include "app/rescue_window.h"
@@ -44,8 +46,17 @@ public:
     QPushButton* CloseButton() const { return m_close; }
     QString StatusText() const;
     QString ReportText() const;
+    // The line naming the sector under the mouse or the map's focus cell.
+    QString SectorText() const;
 
     static constexpr int kRedrawMs = 100;
+    // The report's width, in characters, where the screen has room: its
+    // longest lines unwrapped; and the least it wraps to.
+    static constexpr int kReportChars = 150;
+    static constexpr int kReportMinimumChars = 28;
+    // The part of the screen's free area the window takes at most, leaving
+    // room for the window manager's frame.
+    static constexpr double kScreenShare = 0.9;
 
 signals:
     // Resume pressed: continue the rescue of this image from its map.
@@ -59,6 +70,8 @@ protected:
 
 private:
     void ShowLogic();
+    // Sizes the window for its report, within the screen.
+    void FitScreen();
 
     CRescueWindow m_logic;
     CDiskMapCtrl* m_map;

@@ -9,6 +9,19 @@ constexpr int kReportWidth = 340;
 constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 26;
 constexpr int kLineHeight = 20;
+constexpr SIZE kWantedSize{920, 560};
+
+// The window's size: kWantedSize where the desktop's work area has room
+// for it, else nine tenths of the work area, so that the whole window,
+// its frame included, fits the screen.
+SIZE WindowSize()
+{
+    RECT work{};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+        return kWantedSize;
+    return {std::min(kWantedSize.cx, (work.right - work.left) * 9 / 10),
+            std::min(kWantedSize.cy, (work.bottom - work.top) * 9 / 10)};
+}
 
 // The edit control wants Windows line ends.
 std::string WithCrLf(const std::string& text)
@@ -69,9 +82,10 @@ bool CRescueDlg::Create(HWND owner)
     metrics.cbSize = sizeof metrics;
     if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
         m_font = CreateFontIndirectA(&metrics.lfMessageFont);
+    const SIZE size = WindowSize();
     m_hWnd = CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, "Rescue",
-                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 920,
-                             560, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
+                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
+                             size.cy, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (m_hWnd == nullptr)
         return false;
     SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -88,11 +102,16 @@ void CRescueDlg::CreateChildren()
     SendMessageA(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     m_map.Create(m_hWnd, RECT{0, 0, 10, 10}, kIdMap);
     m_map.SetSectorNamer([this](int sector) { return m_logic.OwnerOf(sector); });
-    m_map.SetHoverListener(
-        [this](int, const std::string& text) { SetWindowTextA(m_sector, text.c_str()); });
+    const auto showSector = [this](int, const std::string& text) {
+        SetWindowTextA(m_sector, text.c_str());
+    };
+    m_map.SetHoverListener(showSector);
+    m_map.SetFocusListener(showSector);
+    // Without a horizontal scroll the edit wraps its lines to its width,
+    // breaking a word longer than a line (the hash): nothing lies out of
+    // sight.
     m_report = Child(m_hWnd, "EDIT", "",
-                     WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-                         ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                     WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                      kIdReport, font);
     // A report may list thousands of sectors: no limit but memory's.
     SendMessageA(m_report, EM_SETLIMITTEXT, 0, 0);

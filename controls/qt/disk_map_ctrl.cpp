@@ -3,12 +3,16 @@
 #include "controls/qt/qt_bridge.h"
 #include "controls/qt/qt_text_renderer.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 // A tip's text as written: Qt takes a tip that looks like HTML for HTML,
@@ -23,6 +27,7 @@ CDiskMapCtrl::CDiskMapCtrl(QWidget* parent)
     : QWidget(parent), m_painter(SystemColorsFromPalette(palette()))
 {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     // Every pixel is ours: nothing to erase before a paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -32,6 +37,8 @@ void CDiskMapCtrl::SetShape(const DiskShape& shape)
     m_map.SetShape(shape);
     m_picture.reset();
     m_hovered = -1;
+    m_focused = -1;
+    m_painter.SetFocusCell(-1);
     updateGeometry();
     update();
 }
@@ -65,7 +72,7 @@ QString CDiskMapCtrl::Describe(int sector) const
     if (sector < 0)
         return {};
     const std::string file = m_namer ? m_namer(sector) : std::string();
-    return QString::fromStdString(DescribeSector(m_map.Shape(), sector, file));
+    return QString::fromStdString(DescribeSector(m_map.Shape(), sector, m_map.State(sector), file));
 }
 
 QSize CDiskMapCtrl::sizeHint() const
@@ -75,7 +82,7 @@ QSize CDiskMapCtrl::sizeHint() const
 
 QSize CDiskMapCtrl::minimumSizeHint() const
 {
-    return {220, 260};
+    return {180, 200};
 }
 
 bool CDiskMapCtrl::event(QEvent* event)
@@ -144,9 +151,61 @@ void CDiskMapCtrl::RedrawChangedCells()
         update();
         return;
     }
-    const Rect changed = m_painter.PaintCells(*m_picture, m_map, m_map.TakeDirtyCells());
+    const std::vector<int> cells = m_map.TakeDirtyCells();
+    const Rect changed = m_painter.PaintCells(*m_picture, m_map, cells);
     if (!changed.IsEmpty())
         update(changed.left, changed.top, changed.Width(), changed.Height());
+    if (m_focused >= 0 && std::find(cells.begin(), cells.end(), m_focused) != cells.end())
+        emit focusedSectorChanged(m_focused, Describe(m_focused));
+}
+
+void CDiskMapCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    std::optional<CellMove> move;
+    switch (event->key()) {
+    case Qt::Key_Left: move = CellMove::Left; break;
+    case Qt::Key_Right: move = CellMove::Right; break;
+    case Qt::Key_Up: move = CellMove::Up; break;
+    case Qt::Key_Down: move = CellMove::Down; break;
+    case Qt::Key_Home: move = control ? CellMove::First : CellMove::RowStart; break;
+    case Qt::Key_End: move = control ? CellMove::Last : CellMove::RowEnd; break;
+    default: break;
+    }
+    if (!move || m_map.Shape().IsEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    ShowFocusCell(MoveCell(m_map.Shape(), m_focused, *move), true);
+}
+
+// The focus cell is chosen by the first arrow key; one chosen before is
+// framed again.
+void CDiskMapCtrl::focusInEvent(QFocusEvent* event)
+{
+    if (m_focused >= 0)
+        ShowFocusCell(m_focused, true);
+    QWidget::focusInEvent(event);
+}
+
+void CDiskMapCtrl::focusOutEvent(QFocusEvent* event)
+{
+    ShowFocusCell(m_focused, false);
+    QWidget::focusOutEvent(event);
+}
+
+void CDiskMapCtrl::ShowFocusCell(int sector, bool framed)
+{
+    const int left = m_painter.FocusCell();
+    m_focused = sector;
+    m_painter.SetFocusCell(framed ? sector : -1);
+    if (m_picture) {
+        const Rect changed = m_painter.PaintCells(*m_picture, m_map, {left, m_painter.FocusCell()});
+        if (!changed.IsEmpty())
+            update(changed.left, changed.top, changed.Width(), changed.Height());
+    }
+    if (framed && sector >= 0)
+        emit focusedSectorChanged(sector, Describe(sector));
 }
 
 void CDiskMapCtrl::mouseMoveEvent(QMouseEvent* event)

@@ -2,6 +2,12 @@
 // coloured by its state (CDiskMapPainter), names the sector under the mouse
 // in a tooltip and through hoveredSectorChanged, for a status line.
 //
+// It takes the keyboard focus (Tab, or a click): a focus cell, framed, moves
+// with the arrow keys, the first of them picking the disk's first sector
+// (Home and End: the cylinder's first and last sector; Ctrl+Home, Ctrl+End:
+// the disk's), and focusedSectorChanged names it.  The frame shows only
+// while the control has the focus.
+//
 // State changes are cheap: SetState only records them, and a timer running
 // while anything is pending repaints just the changed cells, at most
 // kRedrawMs apart, so a rescue that changes thousands of sectors a second
@@ -46,6 +52,10 @@ public:
 
     const CDiskMapPainter& Painter() const { return m_painter; }
 
+    // The keyboard's focus cell (kept while the control lacks the focus,
+    // framed only while it has it), or -1 before the first move.
+    int FocusedSector() const { return m_focused; }
+
     // The shortest time between two redraws of changed cells.
     static constexpr int kRedrawMs = 100;
 
@@ -56,6 +66,9 @@ signals:
     // The mouse moved onto another sector (-1 with an empty text: off the
     // cells).
     void hoveredSectorChanged(int sector, const QString& description);
+    // The focus cell moved, or the control took the focus, or the focus
+    // cell's state changed: its sector and description.
+    void focusedSectorChanged(int sector, const QString& description);
 
 protected:
     bool event(QEvent* event) override;
@@ -65,12 +78,18 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Arranges the cells for the present size and paints the whole picture.
     void PaintWhole();
     void RedrawChangedCells();
     void Hover(int sector);
+    // Moves the focus cell (or frames it again, or takes the frame away)
+    // and repaints the cells it left and entered.
+    void ShowFocusCell(int sector, bool framed);
     QString Describe(int sector) const;
 
     CDiskMap m_map;
@@ -79,4 +98,5 @@ private:
     std::function<std::string(int)> m_namer;
     QBasicTimer m_redrawTimer;
     int m_hovered = -1;
+    int m_focused = -1;
 };

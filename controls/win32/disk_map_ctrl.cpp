@@ -6,6 +6,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 constexpr UINT_PTR kTipToolId = 1;
 constexpr int kTipMaxWidth = 500;
@@ -28,7 +31,7 @@ bool CDiskMapCtrl::Create(HWND parent, const RECT& rect, int id)
 {
     // A static control with SS_NOTIFY takes the mouse; everything it would
     // draw, this class draws instead.
-    HWND window = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_NOTIFY, rect.left,
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_NOTIFY, rect.left,
                                   rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                   reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)),
@@ -49,6 +52,8 @@ void CDiskMapCtrl::SetShape(const DiskShape& shape)
     m_map.SetShape(shape);
     m_picture.reset();
     m_hovered = -1;
+    m_focused = -1;
+    m_painter.SetFocusCell(-1);
     if (m_hWnd != nullptr)
         InvalidateRect(m_hWnd, nullptr, FALSE);
 }
@@ -72,6 +77,11 @@ void CDiskMapCtrl::SetHoverListener(std::function<void(int, const std::string&)>
     m_hoverListener = std::move(listener);
 }
 
+void CDiskMapCtrl::SetFocusListener(std::function<void(int, const std::string&)> listener)
+{
+    m_focusListener = std::move(listener);
+}
+
 int CDiskMapCtrl::SectorAt(POINT point) const
 {
     if (!m_picture)
@@ -83,7 +93,8 @@ std::string CDiskMapCtrl::Describe(int sector) const
 {
     if (sector < 0 || sector >= m_map.Sectors())
         return {};
-    return DescribeSector(m_map.Shape(), sector, m_namer ? m_namer(sector) : std::string());
+    return DescribeSector(m_map.Shape(), sector, m_map.State(sector),
+                          m_namer ? m_namer(sector) : std::string());
 }
 
 LRESULT CDiskMapCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -108,7 +119,22 @@ LRESULT CDiskMapCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         RelayToTooltip(m_tip, m_hWnd, message, wParam, lParam);
         OnMouseMove(lParam);
         return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+        OnKeyDown(wParam);
+        return 0;
+    case WM_SETFOCUS:  // the first arrow key chooses the focus cell
+        if (m_focused >= 0)
+            ShowFocusCell(m_focused, true);
+        return DefaultProc(message, wParam, lParam);
+    case WM_KILLFOCUS:
+        ShowFocusCell(m_focused, false);
+        return DefaultProc(message, wParam, lParam);
     case WM_LBUTTONDOWN:
+        SetFocus(m_hWnd);
+        RelayToTooltip(m_tip, m_hWnd, message, wParam, lParam);
+        return DefaultProc(message, wParam, lParam);
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
@@ -158,11 +184,47 @@ void CDiskMapCtrl::RedrawChangedCells()
         InvalidateRect(m_hWnd, nullptr, FALSE);
         return;
     }
-    const Rect changed = m_painter.PaintCells(*m_picture, m_map, m_map.TakeDirtyCells());
-    if (!changed.IsEmpty()) {
-        const RECT area{changed.left, changed.top, changed.right, changed.bottom};
-        InvalidateRect(m_hWnd, &area, FALSE);
+    const std::vector<int> cells = m_map.TakeDirtyCells();
+    Invalidate(m_painter.PaintCells(*m_picture, m_map, cells));
+    if (m_focused >= 0 && m_focusListener &&
+        std::find(cells.begin(), cells.end(), m_focused) != cells.end())
+        m_focusListener(m_focused, Describe(m_focused));
+}
+
+void CDiskMapCtrl::Invalidate(const Rect& changed)
+{
+    if (changed.IsEmpty())
+        return;
+    const RECT area{changed.left, changed.top, changed.right, changed.bottom};
+    InvalidateRect(m_hWnd, &area, FALSE);
+}
+
+void CDiskMapCtrl::OnKeyDown(WPARAM key)
+{
+    const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    std::optional<CellMove> move;
+    switch (key) {
+    case VK_LEFT: move = CellMove::Left; break;
+    case VK_RIGHT: move = CellMove::Right; break;
+    case VK_UP: move = CellMove::Up; break;
+    case VK_DOWN: move = CellMove::Down; break;
+    case VK_HOME: move = control ? CellMove::First : CellMove::RowStart; break;
+    case VK_END: move = control ? CellMove::Last : CellMove::RowEnd; break;
+    default: break;
     }
+    if (move && !m_map.Shape().IsEmpty())
+        ShowFocusCell(MoveCell(m_map.Shape(), m_focused, *move), true);
+}
+
+void CDiskMapCtrl::ShowFocusCell(int sector, bool framed)
+{
+    const int left = m_painter.FocusCell();
+    m_focused = sector;
+    m_painter.SetFocusCell(framed ? sector : -1);
+    if (m_picture)
+        Invalidate(m_painter.PaintCells(*m_picture, m_map, {left, m_painter.FocusCell()}));
+    if (framed && sector >= 0 && m_focusListener)
+        m_focusListener(sector, Describe(sector));
 }
 
 void CDiskMapCtrl::OnMouseMove(LPARAM lParam)

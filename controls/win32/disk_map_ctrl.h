@@ -3,6 +3,12 @@
 // (CDiskMapPainter), names the sector under the mouse in a tooltip and
 // tells the hover listener, for a status line.
 //
+// It is a tab stop: with the keyboard's focus a focus cell, framed, moves
+// with the arrow keys, the first of them picking the disk's first sector
+// (Home and End: the cylinder's first and last sector; Ctrl+Home, Ctrl+End:
+// the disk's), and the focus listener is told its sector.  The frame shows
+// only while the control has the focus.
+//
 // SetState only records a change; timer kRedrawTimer, running while
 // anything is pending, repaints just the changed cells at most kRedrawMs
 // apart and invalidates only their rectangle.  The picture is kept between
@@ -44,6 +50,12 @@ public:
     // description, or -1 and "" when it leaves the cells.
     void SetHoverListener(std::function<void(int sector, const std::string& text)> listener);
 
+    // Called when the focus cell moves, the control takes the focus, or the
+    // focus cell's state changes: its sector and description.
+    void SetFocusListener(std::function<void(int sector, const std::string& text)> listener);
+    // The keyboard's focus cell, or -1 before the first move.
+    int FocusedSector() const { return m_focused; }
+
     // The sector under a client point, or -1; and its description.
     int SectorAt(POINT point) const;
     std::string Describe(int sector) const;
@@ -62,6 +74,11 @@ private:
     void RedrawChangedCells();
     void OnMouseMove(LPARAM lParam);
     void Hover(int sector);
+    void OnKeyDown(WPARAM key);
+    // Moves the focus cell (or frames it again, or takes the frame away)
+    // and repaints the cells it left and entered.
+    void ShowFocusCell(int sector, bool framed);
+    void Invalidate(const Rect& changed);
     void CreateTip();
 
     CDiskMap m_map;
@@ -69,8 +86,10 @@ private:
     std::optional<CCanvas> m_picture;
     std::function<std::string(int)> m_namer;
     std::function<void(int, const std::string&)> m_hoverListener;
+    std::function<void(int, const std::string&)> m_focusListener;
     HWND m_tip = nullptr;
     bool m_timerRunning = false;
     bool m_trackingLeave = false;
     int m_hovered = -1;
+    int m_focused = -1;
 };

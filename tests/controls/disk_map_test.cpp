@@ -110,11 +110,52 @@ TEST(DiskMapModel, SectorsAreNumberedCylinderHeadSector)
         EXPECT_EQ(AddressOf(c.shape, c.sector), c.address) << c.name;
 }
 
-TEST(DiskMapModel, DescribesASectorAndTheFileItBelongsTo)
+TEST(DiskMapModel, DescribesASectorItsStateAndTheFileItBelongsTo)
 {
-    EXPECT_EQ(DescribeSector(kHighDensity, 1234, ""), "Sector 1234: cylinder 34, head 0, sector 11");
-    EXPECT_EQ(DescribeSector(kHighDensity, 19, "\\DOCS\\LETTER.TXT"),
-              "Sector 19: cylinder 0, head 1, sector 2 - \\DOCS\\LETTER.TXT");
+    EXPECT_EQ(DescribeSector(kHighDensity, 1234, CellState::NotTried, ""),
+              "Sector 1234: cylinder 34, head 0, sector 11 (not tried)");
+    EXPECT_EQ(DescribeSector(kHighDensity, 19, CellState::Read, "\\DOCS\\LETTER.TXT"),
+              "Sector 19: cylinder 0, head 1, sector 2 (rescued) - \\DOCS\\LETTER.TXT");
+    // Every state has words of its own, none the legend's bare colour name.
+    std::set<std::string> words;
+    for (int i = 0; i < kCellStateCount; ++i)
+        words.insert(CellStateWords(static_cast<CellState>(i)));
+    EXPECT_EQ(words.size(), static_cast<std::size_t>(kCellStateCount));
+    EXPECT_EQ(words.count(""), 0u);
+}
+
+struct MoveCase {
+    const char* name;
+    DiskShape shape;
+    int from;
+    CellMove move;
+    int to;
+};
+
+// The focus cell moves as the picture lays the cells out: the sides'
+// blocks side by side, a cylinder a row; it stops at the edges.
+TEST(DiskMapModel, TheFocusCellMovesAcrossThePicture)
+{
+    const MoveCase cases[] = {
+        {"noneYetTakesTheFirst", kHighDensity, -1, CellMove::Down, 0},
+        {"rightAlongTheTrack", kHighDensity, 0, CellMove::Right, 1},
+        {"rightIntoTheSecondSide", kHighDensity, 17, CellMove::Right, 18},
+        {"leftBackToTheFirstSide", kHighDensity, 18, CellMove::Left, 17},
+        {"rightStopsAtTheEdge", kHighDensity, 35, CellMove::Right, 35},
+        {"leftStopsAtTheEdge", kHighDensity, 36, CellMove::Left, 36},
+        {"downANextCylinderSameSide", kHighDensity, 20, CellMove::Down, 56},
+        {"upStopsAtTheTop", kHighDensity, 20, CellMove::Up, 20},
+        {"downStopsAtTheBottom", kHighDensity, 2879, CellMove::Down, 2879},
+        {"rowStart", kHighDensity, 60, CellMove::RowStart, 36},
+        {"rowEnd", kHighDensity, 40, CellMove::RowEnd, 71},
+        {"first", kHighDensity, 1500, CellMove::First, 0},
+        {"last", kHighDensity, 15, CellMove::Last, 2879},
+        {"singleSidedDown", kSingleSided160, 3, CellMove::Down, 11},
+        {"dmfIntoSecondSide", kDmf, 20, CellMove::Right, 21},
+        {"emptyShape", DiskShape{}, 0, CellMove::Right, -1},
+    };
+    for (const MoveCase& c : cases)
+        EXPECT_EQ(MoveCell(c.shape, c.from, c.move), c.to) << c.name;
 }
 
 // With the recording text service (10-pixel lines, 6 pixels a character)
@@ -223,6 +264,58 @@ TEST(DiskMapPaint, RepaintingTheChangedCellsGivesTheWholePicture)
     for (const int sector : {100, 2000, 2001})
         EXPECT_TRUE(Inside(p.painter.CellRect(sector), painted)) << sector;
     EXPECT_EQ(p.painter.PaintCells(p.canvas, map, {}), Rect{});
+}
+
+// The focus frame: the grid line around the cell in the text colour, a
+// line in the background colour inside it, the state's colour in the
+// middle; where the focus leaves, cell and grid are as before.  Cells too
+// small for a frame are filled in the text colour.
+TEST(DiskMapPaint, TheFocusCellIsFramedAndTheFrameLeavesWithIt)
+{
+    CDiskMap map = MapOf(kDoubleDensity360);
+    map.SetState(20, CellState::Unreadable);
+    map.SetState(21, CellState::Read);
+    Painted p(map);
+    const std::vector<ColorRef> unfocused = p.canvas.Picture().pixels;
+    const DiskMapColors colors = DiskMapColorsFor(TestSystemColors());
+    const ColorRef unreadable = colors.cells[static_cast<std::size_t>(CellState::Unreadable)];
+    const Rect cell = p.painter.CellRect(20);
+    ASSERT_GE(cell.Width(), 5);
+    ASSERT_GE(cell.Height(), 5);
+
+    p.painter.SetFocusCell(20);
+    const Rect painted = p.painter.PaintCells(p.canvas, map, {20});
+    EXPECT_EQ(painted, (Rect{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1}));
+    const Point centre = CentreOf(cell);
+    for (const Point ring : {Point{cell.left - 1, cell.top - 1}, Point{cell.right, cell.bottom},
+                             Point{centre.x, cell.top - 1}, Point{cell.left - 1, centre.y}})
+        EXPECT_EQ(p.canvas.GetPixel(ring.x, ring.y), colors.text) << ring.x << "," << ring.y;
+    EXPECT_EQ(p.canvas.GetPixel(cell.left, cell.top), colors.background);
+    EXPECT_EQ(p.canvas.GetPixel(cell.right - 1, centre.y), colors.background);
+    EXPECT_EQ(p.canvas.GetPixel(centre.x, centre.y), unreadable);
+    // The next cell keeps its colour to its edge.
+    const Rect next = p.painter.CellRect(21);
+    EXPECT_EQ(p.canvas.GetPixel(next.left, next.top), colors.cells[static_cast<std::size_t>(CellState::Read)]);
+
+    // A whole paint frames it alike.
+    Painted whole(map);
+    whole.painter.SetFocusCell(20);
+    whole.painter.PaintAll(whole.canvas, map, whole.text);
+    EXPECT_EQ(whole.canvas.Picture().pixels, p.canvas.Picture().pixels);
+
+    // The focus gone, the picture is as it was.
+    p.painter.SetFocusCell(-1);
+    p.painter.PaintCells(p.canvas, map, {20});
+    EXPECT_EQ(p.canvas.Picture().pixels, unfocused);
+
+    // Cells with no grid line between them: the focus cell in the text colour.
+    CDiskMap dense = MapOf(kExtraDensity);
+    Painted tiny(dense, 120, 140);
+    ASSERT_EQ(tiny.painter.Layout().gap, 0);
+    tiny.painter.SetFocusCell(100);
+    tiny.painter.PaintCells(tiny.canvas, dense, {100});
+    const Rect small = tiny.painter.CellRect(100);
+    EXPECT_EQ(tiny.canvas.GetPixel(small.left, small.top), colors.text);
 }
 
 TEST(DiskMapPaint, EveryCellLeadsBackToItsSector)

@@ -10,7 +10,11 @@
 #include "tests/support/recording_context.h"
 #include "tests/support/virtual_drive.h"
 
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,6 +30,15 @@ ColorRef ShownColor(CDiskMapCtrl& map, int sector)
     const QImage picture = map.grab().toImage();
     const Rect cell = map.Painter().CellRect(sector);
     return FromQColor(picture.pixelColor((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+}
+
+// The colour shown at a point of the map's own (unscaled) coordinates, at
+// any scale factor.
+ColorRef PixelAt(CDiskMapCtrl& map, int x, int y)
+{
+    const QImage picture = map.grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    return FromQColor(picture.pixelColor(qRound(x * scale), qRound(y * scale)));
 }
 
 ColorRef ColorOf(CDiskMapCtrl& map, CellState state)
@@ -127,7 +140,7 @@ private slots:
         QTest::mouseMove(&picture, QPoint(cell.left + 1, cell.top + 1));
         QTRY_VERIFY(!hovered.isEmpty());
         QCOMPARE(hovered.last().at(1).toString(),
-                 QString("Sector 34: cylinder 0, head 1, sector 17 - /README.TXT"));
+                 QString("Sector 34: cylinder 0, head 1, sector 17 (bad: unreadable) - /README.TXT"));
     }
 
     // A real rescue of a damaged stand-in drive (the bad drive library is
@@ -221,6 +234,82 @@ private slots:
         QCOMPARE(resume.last().at(1).toString(), QString::fromStdString(m_image + ".map"));
     }
 
+    // A rescue stopped after its first track: the window's report keeps
+    // what was never tried apart from what could not be read, and wraps.
+    void aStoppedRescueKeepsNotTriedApart()
+    {
+        OpenStoppedRescue();
+        const QString report = m_dialog->ReportText();
+        QVERIFY2(report.contains("1 unreadable, 2844 not tried (the rescue stopped before them)"),
+                 qPrintable(report));
+        QVERIFY2(report.contains("damaged file /README.TXT (1 of 2 sectors unreadable)"), qPrintable(report));
+        QVERIFY2(report.contains("Not tried:\n  sectors 36 to 2879"), qPrintable(report));
+        auto* text = m_dialog->findChild<QPlainTextEdit*>();
+        QVERIFY(text != nullptr);
+        QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(text->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // Tab reaches the map; the arrow keys move its focus cell, framed, and
+    // the status line names the sector, its place and its state.
+    void theKeyboardReachesTheMapAndMovesItsFocusCell()
+    {
+        OpenStoppedRescue();
+        CDiskMapCtrl& picture = *m_dialog->Map();
+        m_dialog->CloseButton()->setFocus();
+        for (int tab = 0; tab < 6 && QApplication::focusWidget() != &picture; ++tab)
+            Key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &picture);
+        // The first arrow key picks the first sector.
+        Key(Qt::Key_Right);
+        QCOMPARE(picture.FocusedSector(), 0);
+        Key(Qt::Key_Right);
+        Key(Qt::Key_Down);
+        QCOMPARE(picture.FocusedSector(), 37);
+        QCOMPARE(m_dialog->SectorText(), QString("Sector 37: cylinder 1, head 0, sector 2 (not tried)"));
+        Key(Qt::Key_Up);
+        Key(Qt::Key_End);
+        QCOMPARE(picture.FocusedSector(), 35);
+        QCOMPARE(m_dialog->SectorText(), QString("Sector 35: cylinder 0, head 1, sector 18 (rescued)"));
+        for (int n = 35; n > kReadmeLastSector; --n)
+            Key(Qt::Key_Left);
+        // Bad in a rescue that stopped before its retries: to be retried.
+        QCOMPARE(m_dialog->SectorText(),
+                 QString("Sector 34: cylinder 0, head 1, sector 17 (a read failed, to be retried) - /README.TXT"));
+
+        // Framed on its grid line, in the text colour; the cell left
+        // behind has its grid line again.
+        const DiskMapColors& colors = picture.Painter().Colors();
+        const Rect cell = picture.Painter().CellRect(kReadmeLastSector);
+        const Rect left = picture.Painter().CellRect(35);
+        QTRY_COMPARE(PixelAt(picture, cell.left - 1, cell.top - 1), colors.text);
+        QCOMPARE(PixelAt(picture, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2),
+                 ColorOf(picture, CellState::Failed));
+        QCOMPARE(PixelAt(picture, left.right, left.top - 1), colors.grid);
+        QCOMPARE(PixelAt(picture, left.left, left.top), ColorOf(picture, CellState::Read));
+    }
+
+    // The window as the program makes it, not resized by the test: it and
+    // its frame fit the screen's free area, at any QT_SCALE_FACTOR.
+    void fitsTheScreen()
+    {
+        m_dialog.reset();
+        m_dialog = std::make_unique<CRescueDlg>();
+        OpenStoppedRescue();
+        const QRect room = m_dialog->screen()->availableGeometry();
+        QVERIFY2(m_dialog->frameGeometry().width() <= room.width() &&
+                     m_dialog->frameGeometry().height() <= room.height(),
+                 qPrintable(QString("%1x%2 in %3x%4")
+                                .arg(m_dialog->frameGeometry().width())
+                                .arg(m_dialog->frameGeometry().height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        QVERIFY(m_dialog->minimumSizeHint().width() <= room.width());
+        QVERIFY(m_dialog->minimumSizeHint().height() <= room.height());
+        // The buttons are inside the window.
+        QVERIFY(m_dialog->rect().contains(m_dialog->CloseButton()->geometry()));
+    }
+
     void aMapThatDoesNotFitIsRefusedWithItsReason()
     {
         WriteWholeFile(m_image, FatTestDisk());
@@ -231,6 +320,24 @@ private slots:
     }
 
 private:
+    // Shows the image and map of a rescue stopped after its first two
+    // tracks, sector 34 (in /README.TXT) unreadable.
+    void OpenStoppedRescue()
+    {
+        WriteWholeFile(m_image, FatTestDisk());
+        RescueMap map(kSectors);
+        for (int n = 0; n < 36; ++n)
+            map.SetState(n, n == kReadmeLastSector ? SectorState::Bad : SectorState::Finished);
+        map.SetPosition(RescuePhase::Copying, 1, 36);
+        WriteMap(m_image + ".map", map);
+        std::string error;
+        QVERIFY2(m_dialog->OpenMap(m_image, "", error), error.c_str());
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    }
+
     std::unique_ptr<VirtualDrive> m_fixture;
     std::string m_image;
     std::unique_ptr<CRescueDlg> m_dialog;

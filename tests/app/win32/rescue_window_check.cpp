@@ -144,9 +144,44 @@ void AnExistingMapOpens(const std::string& image)
     PostMessageA(window.Map().Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 1, cell.top + 1));
     Pump(window, 200);
     Check(ItemText(window, CRescueDlg::kIdSector) ==
-              "Sector 34: cylinder 0, head 1, sector 17 - /README.TXT",
+              "Sector 34: cylinder 0, head 1, sector 17 (bad: unreadable) - /README.TXT",
           "the sector under the mouse: " + ItemText(window, CRescueDlg::kIdSector));
     Hold(window);
+
+    // The whole window, its frame included, lies within the work area.
+    RECT work{};
+    RECT frame{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(window.Handle(), &frame);
+    Check(frame.right - frame.left <= work.right - work.left &&
+              frame.bottom - frame.top <= work.bottom - work.top,
+          "the window fits the work area");
+    // The report wraps: it has no sideways scroll to hide a line's end.
+    Check((GetWindowLongA(GetDlgItem(window.Handle(), CRescueDlg::kIdReport), GWL_STYLE) & WS_HSCROLL) == 0,
+          "the report wraps its lines");
+
+    // Tab reaches the map; the arrow keys move its focus cell, and the
+    // status line names the sector, its place and its state.
+    const HWND map = window.Map().Handle();
+    for (int tab = 0; tab < 6 && GetFocus() != map; ++tab) {
+        PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+        Pump(window, 100);
+    }
+    Check(GetFocus() == map, "Tab reaches the map");
+    // The first arrow key picks the first sector.
+    for (const WPARAM key : {VK_RIGHT, VK_RIGHT, VK_DOWN}) {
+        PostMessageA(map, WM_KEYDOWN, key, 1);
+        Pump(window, 100);
+    }
+    Check(window.Map().FocusedSector() == 37,
+          "Right and Down move the focus cell to sector 37: " + std::to_string(window.Map().FocusedSector()));
+    Check(ItemText(window, CRescueDlg::kIdSector) == "Sector 37: cylinder 1, head 0, sector 2 (rescued)",
+          "the focus cell's sector: " + ItemText(window, CRescueDlg::kIdSector));
+    const Rect focused = window.Map().Painter().CellRect(37);
+    const std::optional<PixelImage> corner = CaptureClientPixels(
+        map, RECT{focused.left - 1, focused.top - 1, focused.left, focused.top});
+    Check(corner && corner->ColorAt(0, 0) == window.Map().Painter().Colors().text,
+          "the focus cell is framed");
 
     std::string resumedImage;
     window.onResume = [&](const std::string& path, const std::string&) { resumedImage = path; };

@@ -82,20 +82,22 @@ private slots:
     void theMouseNamesTheSectorAndItsFile()
     {
         m_map->SetSectorNamer([](int sector) { return sector == 40 ? "\\DOCS\\README.TXT" : ""; });
+        m_map->SetState(2879, CellState::Unreadable);
         QSignalSpy hovered(m_map.get(), &CDiskMapCtrl::hoveredSectorChanged);
         const QPoint onCell = CentreOf(m_map->Painter().CellRect(40));
         QTest::mouseMove(m_map.get(), onCell);
         QTRY_COMPARE(hovered.count(), 1);
-        const QString expected = "Sector 40: cylinder 1, head 0, sector 5 - \\DOCS\\README.TXT";
+        const QString expected = "Sector 40: cylinder 1, head 0, sector 5 (not tried) - \\DOCS\\README.TXT";
         QCOMPARE(hovered.last().at(0).toInt(), 40);
         QCOMPARE(hovered.last().at(1).toString(), expected);
         QTRY_COMPARE(TipShown(), expected);
 
         QTest::mouseMove(m_map.get(), CentreOf(m_map->Painter().CellRect(2879)));
         QTRY_COMPARE(hovered.last().at(0).toInt(), 2879);
-        QCOMPARE(hovered.last().at(1).toString(), QString("Sector 2879: cylinder 79, head 1, sector 18"));
+        const QString bad = "Sector 2879: cylinder 79, head 1, sector 18 (bad: unreadable)";
+        QCOMPARE(hovered.last().at(1).toString(), bad);
         // The tip shown follows the mouse to the new cell.
-        QTRY_COMPARE(TipShown(), QString("Sector 2879: cylinder 79, head 1, sector 18"));
+        QTRY_COMPARE(TipShown(), bad);
 
         QTest::mouseMove(m_map.get(), QPoint(1, 1));
         QTRY_COMPARE(hovered.last().at(0).toInt(), -1);
@@ -108,7 +110,7 @@ private slots:
         const std::string name = "/<h1>Big</h1><img src=\"x.png\">&amp;";
         m_map->SetSectorNamer([&](int) { return name; });
         QTest::mouseMove(m_map.get(), CentreOf(m_map->Painter().CellRect(40)));
-        QTRY_COMPARE(TipShown(), QString::fromStdString("Sector 40: cylinder 1, head 0, sector 5 - " + name));
+        QTRY_COMPARE(TipShown(), QString::fromStdString("Sector 40: cylinder 1, head 0, sector 5 (not tried) - " + name));
         QVERIFY2(!QToolTip::text().contains("<h1>"), qPrintable(QToolTip::text()));
     }
 
