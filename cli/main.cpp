@@ -12,6 +12,7 @@
 #include "jobs/hash_job.h"
 #include "jobs/read_job.h"
 #include "jobs/rescue_job.h"
+#include "platform/utf8_path.h"
 #include "rescue/disk_image_loader.h"
 #include "rescue/file_listing.h"
 #include "rescue/map_file.h"
@@ -29,14 +30,14 @@ std::string StartDirectory()
 {
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::current_path(error);
-    return error ? std::string() : directory.string();
+    return error ? std::string() : Utf8String(directory);
 }
 
 // The program file's name without its extension.
 std::string ProgramName(const char* argv0)
 {
     const std::string name =
-        argv0 != nullptr ? std::filesystem::path(argv0).stem().string() : std::string();
+        argv0 != nullptr ? Utf8String(Utf8Path(argv0).stem()) : std::string();
     return name.empty() ? "mirvel-cli" : name;
 }
 

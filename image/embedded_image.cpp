@@ -2,6 +2,7 @@
 
 #include "image/disk_unpacker.h"
 #include "image/output_file.h"
+#include "platform/utf8_path.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -75,7 +76,7 @@ namespace {
 bool IsProgramItself(const std::string& programPath, const std::string& target, std::string& error)
 {
     std::error_code ignored;
-    if (!std::filesystem::equivalent(programPath, target, ignored))
+    if (!std::filesystem::equivalent(Utf8Path(programPath), Utf8Path(target), ignored))
         return false;
     error = target + " is this program itself; choose another file.";
     return true;

@@ -1,4 +1,5 @@
 #include "image/link_target.h"
+#include "platform/utf8_path.h"
 
 #include <filesystem>
 
@@ -10,23 +11,23 @@ namespace fs = std::filesystem;
 fs::path Spelled(const std::string& path)
 {
     std::error_code ignored;
-    const fs::path absolute = fs::absolute(path, ignored);
-    return (absolute.empty() ? fs::path(path) : absolute).lexically_normal();
+    const fs::path absolute = fs::absolute(Utf8Path(path), ignored);
+    return (absolute.empty() ? Utf8Path(path) : absolute).lexically_normal();
 }
 }  // namespace
 
 bool FinalLinkTarget(const std::string& path, std::string& target, std::string& error)
 {
-    fs::path current(path);
+    fs::path current = Utf8Path(path);
     for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
         std::error_code failure;
         if (!fs::is_symlink(fs::symlink_status(current, failure))) {
-            target = current.string();
+            target = Utf8String(current);
             return true;
         }
         const fs::path next = fs::read_symlink(current, failure);
         if (failure) {
-            error = path + ": the link " + current.string() + " cannot be read: " + failure.message();
+            error = path + ": the link " + Utf8String(current) + " cannot be read: " + failure.message();
             return false;
         }
         current = next.is_absolute() ? next : current.parent_path() / next;
@@ -39,7 +40,7 @@ bool FinalLinkTarget(const std::string& path, std::string& target, std::string& 
 bool NameTheSameFile(const std::string& a, const std::string& b)
 {
     std::error_code failure;
-    if (fs::equivalent(a, b, failure) && !failure)
+    if (fs::equivalent(Utf8Path(a), Utf8Path(b), failure) && !failure)
         return true;
     std::string targetA, targetB, ignored;
     if (!FinalLinkTarget(a, targetA, ignored) || !FinalLinkTarget(b, targetB, ignored))

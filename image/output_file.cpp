@@ -3,6 +3,7 @@
 #include "image/leftover_work.h"
 #include "image/link_target.h"
 #include "image/unfinished_files.h"
+#include "platform/utf8_path.h"
 
 #include <filesystem>
 #include <random>
@@ -36,7 +37,7 @@ std::string FollowLink(const std::string& path)
 bool IsDeviceOrPipe(const std::string& path)
 {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(Utf8Path(path), error);
     return !error && fs::exists(status) && !fs::is_regular_file(status) &&
            !fs::is_directory(status);
 }
@@ -44,13 +45,13 @@ bool IsDeviceOrPipe(const std::string& path)
 // ".disk.img.mirvel-": how the working files of the output `path` begin.
 std::string WorkingNamePrefix(const std::string& path)
 {
-    return "." + fs::path(path).filename().string() + ".mirvel-";
+    return "." + Utf8String(Utf8Path(path).filename()) + ".mirvel-";
 }
 
 bool IsRegularFile(const std::string& path)
 {
     std::error_code error;
-    return fs::is_regular_file(fs::symlink_status(path, error));
+    return fs::is_regular_file(fs::symlink_status(Utf8Path(path), error));
 }
 
 // Copies the whole of source onto the open stream.
@@ -96,7 +97,7 @@ bool COutputFile::Open(const std::string& path, std::string& error)
         return m_stream != nullptr;
     }
     m_direct = false;
-    const std::string prefix = (fs::path(m_path).parent_path() / WorkingNamePrefix(m_path)).string();
+    const std::string prefix = Utf8String(Utf8Path(m_path).parent_path() / Utf8Path(WorkingNamePrefix(m_path)));
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         m_workingPath = prefix + RandomLetters(kWorkingNameLetters);
         bool exists = false;
@@ -171,7 +172,7 @@ void COutputFile::Abandon()
     m_stream = nullptr;
     if (!m_direct && !m_workingPath.empty()) {
         std::error_code ignored;
-        fs::remove(m_workingPath, ignored);
+        fs::remove(Utf8Path(m_workingPath), ignored);
         ForgetUnfinished(m_workingPath);
     }
     m_workingPath.clear();
@@ -181,14 +182,14 @@ std::vector<std::string> RemoveLeftoversBeside(const std::string& path)
 {
     const std::string target = FollowLink(path);
     const std::string prefix = WorkingNamePrefix(target);
-    const fs::path directory = fs::path(target).parent_path();
-    const std::string place = directory.empty() ? "." : directory.string();
+    const fs::path directory = Utf8Path(target).parent_path();
+    const std::string place = directory.empty() ? "." : Utf8String(directory);
     // A working file kept where no free name could be had holds the
     // sectors of a read that stopped, with their map beside it: it stays.
     return RemoveLeftoverWork(place, [&](const std::string& name) {
         std::error_code error;
         return name.size() == prefix.size() + kWorkingNameLetters && name.rfind(prefix, 0) == 0 &&
-               !fs::exists(fs::path(place) / (name + ".map"), error);
+               !fs::exists(Utf8Path(place) / Utf8Path(name + ".map"), error);
     });
 }
 
@@ -219,10 +220,10 @@ std::string KeepUnderFreeName(const std::string& source, const std::string& stem
         const bool closed = reserved != nullptr && std::fclose(reserved) == 0;
         std::error_code removeError;
         if (copied && closed) {
-            fs::remove(source, removeError);
+            fs::remove(Utf8Path(source), removeError);
             return candidate;
         }
-        fs::remove(candidate, removeError);
+        fs::remove(Utf8Path(candidate), removeError);
         return {};
     }
     error = "every name from " + stem + extension + " to " + stem + "-" +

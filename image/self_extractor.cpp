@@ -2,6 +2,7 @@
 
 #include "image/output_file.h"
 #include "mirvel/build_info.h"
+#include "platform/utf8_path.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -98,7 +99,7 @@ void MakeRunnable(const std::string& path)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::perms current = fs::status(path, error).permissions();
+    const fs::perms current = fs::status(Utf8Path(path), error).permissions();
     if (error)
         return;
     fs::perms runnable = fs::perms::none;
@@ -108,13 +109,13 @@ void MakeRunnable(const std::string& path)
         runnable |= fs::perms::group_exec;
     if ((current & fs::perms::others_read) != fs::perms::none)
         runnable |= fs::perms::others_exec;
-    fs::permissions(path, runnable, fs::perm_options::add, error);
+    fs::permissions(Utf8Path(path), runnable, fs::perm_options::add, error);
 }
 
 bool IsSameFile(const std::string& a, const std::string& b)
 {
     std::error_code ignored;
-    return std::filesystem::equivalent(a, b, ignored);
+    return std::filesystem::equivalent(Utf8Path(a), Utf8Path(b), ignored);
 }
 }  // namespace
 
@@ -127,8 +128,8 @@ std::string InstalledStubPath(const std::string& programPath)
 {
     if (programPath.empty())
         return {};
-    const std::filesystem::path program(programPath);
-    return (program.parent_path() / kStubDirFromPrograms / "SFX.exe").lexically_normal().string();
+    const std::filesystem::path program = Utf8Path(programPath);
+    return Utf8String((program.parent_path() / kStubDirFromPrograms / "SFX.exe").lexically_normal());
 }
 
 SelfExtractorResult MakeSelfExtractor(const StubPlaces& stubs, const std::string& compressedImagePath,

@@ -1,6 +1,7 @@
 #include "image/temp_image.h"
 
 #include "image/unfinished_files.h"
+#include "platform/utf8_path.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +11,7 @@ CJobTempDir::~CJobTempDir()
     if (m_path.empty() || m_kept)
         return;
     std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    std::filesystem::remove_all(Utf8Path(m_path), ignored);
     ForgetUnfinished(m_path);
 }
 
@@ -37,7 +38,7 @@ void CJobTempDir::Keep()
 
 std::string CJobTempDir::FilePath(const std::string& name) const
 {
-    return (std::filesystem::path(m_path) / name).string();
+    return Utf8String(Utf8Path(m_path) / Utf8Path(name));
 }
 
 std::vector<std::string> RemoveLeftoverJobDirectories()
@@ -49,6 +50,6 @@ std::vector<std::string> RemoveLeftoverJobDirectories()
     return RemoveLeftoverWork(place, [&](const std::string& name) {
         std::error_code error;
         return name.rfind(kJobDirectoryPrefix, 0) == 0 &&
-               !std::filesystem::exists(std::filesystem::path(place) / name / kKeptMarkerName, error);
+               !std::filesystem::exists(Utf8Path(place) / Utf8Path(name) / kKeptMarkerName, error);
     });
 }

@@ -2,6 +2,7 @@
 // gets a fresh directory of its own there, created exclusively, so that two
 // jobs running at once never share a file.
 #include "image/temp_image.h"
+#include "platform/utf8_path.h"
 
 #include <random>
 #include <windows.h>
@@ -22,9 +23,9 @@ std::string RandomSuffix(std::mt19937& generator)
 
 bool JobDirectoriesPlace(PlaceUse, std::string& place, std::string& error)
 {
-    char directory[MAX_PATH] = {};
-    const DWORD length = GetTempPathA(MAX_PATH, directory);
-    if (length == 0 || length >= MAX_PATH) {
+    char directory[kUtf8MaxPathBytes] = {};
+    const DWORD length = GetTempPathA(kUtf8MaxPathBytes, directory);
+    if (length == 0 || length >= kUtf8MaxPathBytes) {
         error = "The system's temporary directory cannot be found";
         return false;
     }

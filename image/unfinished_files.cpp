@@ -1,4 +1,5 @@
 #include "image/unfinished_files.h"
+#include "platform/utf8_path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,11 +14,11 @@ std::vector<std::pair<std::string, UnfinishedKind>> g_paths;
 void RemoveOne(const std::string& path, UnfinishedKind kind)
 {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    const std::filesystem::file_status status = std::filesystem::symlink_status(Utf8Path(path), error);
     if (kind == UnfinishedKind::File && std::filesystem::is_regular_file(status))
-        std::filesystem::remove(path, error);
+        std::filesystem::remove(Utf8Path(path), error);
     else if (kind == UnfinishedKind::Directory && std::filesystem::is_directory(status))
-        std::filesystem::remove_all(path, error);
+        std::filesystem::remove_all(Utf8Path(path), error);
 }
 }  // namespace
 

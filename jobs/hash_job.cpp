@@ -5,6 +5,7 @@
 #include "jobs/image_rejection.h"
 #include "jobs/leftover_cleanup.h"
 #include "jobs/write_preparation.h"
+#include "platform/utf8_path.h"
 
 #include <filesystem>
 
@@ -12,7 +13,7 @@ namespace {
 long long FileLength(const std::string& path)
 {
     std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = std::filesystem::file_size(Utf8Path(path), error);
     return error ? 0 : static_cast<long long>(size);
 }
 
@@ -21,7 +22,7 @@ long long FileLength(const std::string& path)
 long long DiskBytesOf(const std::string& path)
 {
     std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = std::filesystem::file_size(Utf8Path(path), error);
     if (!error && FormatOfSize(static_cast<long long>(size)) != nullptr)
         return static_cast<long long>(size);
     return StandardFormat().geometry.TotalBytes();

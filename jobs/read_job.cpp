@@ -14,6 +14,7 @@
 #include "jobs/leftover_cleanup.h"
 #include "jobs/progress_text.h"
 #include "jobs/save_kind.h"
+#include "platform/utf8_path.h"
 #include "rescue/map_file.h"
 
 #include <cerrno>
@@ -36,7 +37,7 @@ using OwnedStream = std::unique_ptr<std::FILE, StreamCloser>;
 bool IsTheDrive(const std::string& path)
 {
     std::error_code ignored;
-    return std::filesystem::equivalent(path, DrivePath(), ignored);
+    return std::filesystem::equivalent(Utf8Path(path), Utf8Path(DrivePath()), ignored);
 }
 
 // The read job.  A raw image is written under a temporary name beside the
@@ -261,7 +262,7 @@ private:
     {
         const std::string mapPath = RescueMapPathOf(imagePath);
         std::error_code ignored;
-        if (std::filesystem::exists(mapPath, ignored))
+        if (std::filesystem::exists(Utf8Path(mapPath), ignored))
             return " No map was written beside it, as " + mapPath + " is there already.";
         RescueMap map(Geometry().TotalSectors());
         for (int n = 0; n < m_sectorsDone; ++n)

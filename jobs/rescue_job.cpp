@@ -8,6 +8,7 @@
 #include "jobs/compression_stage.h"
 #include "jobs/drive_session.h"
 #include "jobs/leftover_cleanup.h"
+#include "platform/utf8_path.h"
 #include "rescue/disk_image_loader.h"
 #include "image/link_target.h"
 #include "rescue/map_file.h"
@@ -27,13 +28,13 @@ constexpr const char* kRescueCaption = "Rescue";
 bool Exists(const std::string& path)
 {
     std::error_code ignored;
-    return std::filesystem::exists(path, ignored);
+    return std::filesystem::exists(Utf8Path(path), ignored);
 }
 
 bool IsTheDrive(const std::string& path)
 {
     std::error_code ignored;
-    return std::filesystem::equivalent(path, DrivePath(), ignored);
+    return std::filesystem::equivalent(Utf8Path(path), Utf8Path(DrivePath()), ignored);
 }
 
 std::string PhaseText(RescuePhase phase, int pass, int retries)
@@ -153,7 +154,7 @@ private:
     {
         for (const std::string& path : {m_mapPath, m_workingPath}) {
             std::error_code ignored;
-            if (std::filesystem::exists(path, ignored) && !std::filesystem::is_regular_file(path, ignored))
+            if (std::filesystem::exists(Utf8Path(path), ignored) && !std::filesystem::is_regular_file(Utf8Path(path), ignored))
                 continue;  // not a file to replace: the reading of it says what is wrong
             COutputFile probe;
             std::string reason;
@@ -182,10 +183,10 @@ private:
         std::string target;
         if (!Exists(m_mapPath) && FinalLinkTarget(m_mapPath, target, reason) &&
             ReadMapOfAnyFormat(unfinished, map, format, reason) == MapReadResult::Read) {
-            std::filesystem::rename(unfinished, target, ignored);
+            std::filesystem::rename(Utf8Path(unfinished), Utf8Path(target), ignored);
             return;
         }
-        std::filesystem::remove(unfinished, ignored);
+        std::filesystem::remove(Utf8Path(unfinished), ignored);
     }
 
     // A map's size tells which format of disk it describes; a size of no
@@ -351,7 +352,7 @@ private:
             return false;
         if (!m_file.Create(m_workingPath, m_geometry.TotalBytes(), error)) {
             std::error_code ignored;
-            std::filesystem::remove(m_mapPath, ignored);
+            std::filesystem::remove(Utf8Path(m_mapPath), ignored);
             return false;
         }
         m_filesReady = true;
@@ -371,14 +372,14 @@ private:
         }
         const std::string rawPath = workDir.FilePath(kTemporaryRawImageName);
         std::error_code failure;
-        if (!std::filesystem::copy_file(m_workingPath, rawPath, failure)) {
+        if (!std::filesystem::copy_file(Utf8Path(m_workingPath), Utf8Path(rawPath), failure)) {
             m_context.ShowMessage("Unable to create file.\n" + rawPath + ": " + failure.message() + ".",
                                   kFileErrorCaption);
             return false;
         }
         if (!RunCompressionStage(m_context, rawPath, workDir))
             return false;
-        std::filesystem::remove(m_workingPath, failure);
+        std::filesystem::remove(Utf8Path(m_workingPath), failure);
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include "image/disk_unpacker.h"
 #include "image/image_check.h"
 #include "image/temp_image.h"
+#include "platform/utf8_path.h"
 #include "rescue/rescue_image_file.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ bool UnpackToMemory(const std::string& path, const ImageCheck& check,
         return false;
     }
     std::error_code failure;
-    const auto size = std::filesystem::file_size(rawPath, failure);
+    const auto size = std::filesystem::file_size(Utf8Path(rawPath), failure);
     if (failure || FormatOfSize(static_cast<long long>(size)) == nullptr) {
         error = path + " holds " + std::to_string(size) + " bytes, which is no disk";
         return false;
@@ -54,7 +55,7 @@ bool LoadDiskImage(const std::string& path, std::vector<std::uint8_t>& bytes, st
     if (IsPackedImage(check.kind))
         return UnpackToMemory(path, check, bytes, error);
     std::error_code failure;
-    const auto size = std::filesystem::file_size(path, failure);
+    const auto size = std::filesystem::file_size(Utf8Path(path), failure);
     if (failure || FormatOfSize(static_cast<long long>(size)) == nullptr) {
         error = path + " is " + std::to_string(size) + " bytes long, which is no disk's size";
         return false;

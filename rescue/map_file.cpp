@@ -3,6 +3,7 @@
 #include "image/output_file.h"
 #include "mirvel/build_info.h"
 #include "image/link_target.h"
+#include "platform/utf8_path.h"
 
 #include <cstdio>
 #include <ctime>
@@ -26,7 +27,7 @@ bool MapTarget(const std::string& path, std::string& target, std::string& error)
     if (!FinalLinkTarget(path, target, error))
         return false;
     std::error_code failure;
-    const auto kind = std::filesystem::status(target, failure);
+    const auto kind = std::filesystem::status(Utf8Path(target), failure);
     if (std::filesystem::exists(kind) && !std::filesystem::is_regular_file(kind)) {
         error = path + ": " + target + " is not a regular file";
         return false;

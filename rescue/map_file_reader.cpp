@@ -10,6 +10,7 @@
 
 #include "disk/disk_format.h"
 #include "image/output_file.h"
+#include "platform/utf8_path.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -314,7 +315,7 @@ MapReadResult ReadBoundedText(const std::string& path, std::string& text, std::s
 MapReadResult CheckMapFileKind(const std::string& path, std::string& error)
 {
     std::error_code failure;
-    const fs::file_status status = fs::status(path, failure);
+    const fs::file_status status = fs::status(Utf8Path(path), failure);
     if (status.type() == fs::file_type::not_found)
         return MapReadResult::Missing;
     if (failure) {
@@ -325,7 +326,7 @@ MapReadResult CheckMapFileKind(const std::string& path, std::string& error)
         error = "the map " + path + " is " + KindText(status) + ", not a regular file";
         return MapReadResult::Unsuitable;
     }
-    const std::uintmax_t size = fs::file_size(path, failure);
+    const std::uintmax_t size = fs::file_size(Utf8Path(path), failure);
     if (failure) {
         error = "cannot read the map " + path + ": " + failure.message();
         return MapReadResult::Unreadable;

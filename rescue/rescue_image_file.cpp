@@ -2,6 +2,7 @@
 
 #include "image/output_file.h"
 #include "image/link_target.h"
+#include "platform/utf8_path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,7 +35,7 @@ int FinishedSectorPast(const RescueMap& map, long long length)
 long long RegularFileLength(const std::string& path, std::string& error)
 {
     std::error_code failure;
-    const auto status = std::filesystem::status(path, failure);
+    const auto status = std::filesystem::status(Utf8Path(path), failure);
     if (failure) {
         error = "cannot read " + path + ": " + failure.message();
         return -1;
@@ -43,7 +44,7 @@ long long RegularFileLength(const std::string& path, std::string& error)
         error = path + " is not a regular file";
         return -1;
     }
-    const auto length = std::filesystem::file_size(path, failure);
+    const auto length = std::filesystem::file_size(Utf8Path(path), failure);
     if (failure) {
         error = "cannot read " + path + ": " + failure.message();
         return -1;
@@ -107,7 +108,7 @@ bool RescueImageFile::Open(const std::string& path, long long diskBytes, std::st
     m_path = path;
     m_diskBytes = diskBytes;
     std::error_code failure;
-    const auto length = std::filesystem::file_size(path, failure);
+    const auto length = std::filesystem::file_size(Utf8Path(path), failure);
     if (failure) {
         error = "cannot open the image " + path + ": " + failure.message();
         return false;
@@ -167,7 +168,7 @@ bool ReadFileOfSize(const std::string& path, long long size, std::vector<std::ui
                     std::string& error)
 {
     std::error_code failure;
-    const auto length = std::filesystem::file_size(path, failure);
+    const auto length = std::filesystem::file_size(Utf8Path(path), failure);
     if (failure) {
         error = "cannot read " + path + ": " + failure.message();
         return false;

@@ -11,6 +11,7 @@
 #include "image/embedded_image.h"
 #include "jobs/write_job.h"
 #include "jobs/write_preparation.h"
+#include "platform/utf8_path.h"
 #include "sfx/dialogue.h"
 #include "sfx/sfx_command_line.h"
 
@@ -61,7 +62,7 @@ private:
 std::string ProgramName(const char* argv0)
 {
     const std::string name =
-        argv0 != nullptr ? std::filesystem::path(argv0).filename().string() : std::string();
+        argv0 != nullptr ? Utf8String(Utf8Path(argv0).filename()) : std::string();
     return name.empty() ? "SFX.exe" : name;
 }
 

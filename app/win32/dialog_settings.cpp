@@ -1,4 +1,5 @@
 #include "app/win32/dialog_settings.h"
+#include "platform/utf8_path.h"
 
 #include <windows.h>
 
@@ -36,9 +37,9 @@ bool LoadValue(const char* name, DWORD wantedType, BYTE* data, DWORD size)
 
 std::string RememberedDrivePath()
 {
-    char path[MAX_PATH + 1] = {};
+    char path[kUtf8MaxPathBytes + 1] = {};
     // The last byte stays NUL when the value lacks one.
-    if (!LoadValue(kDriveValue, REG_SZ, reinterpret_cast<BYTE*>(path), MAX_PATH))
+    if (!LoadValue(kDriveValue, REG_SZ, reinterpret_cast<BYTE*>(path), kUtf8MaxPathBytes))
         return {};
     return path;
 }

@@ -9,6 +9,7 @@
 #include "app/win32/homepage.h"
 #include "jobs/control_ids.h"
 #include "platform/system_text_win32.h"
+#include "platform/utf8_path.h"
 #include "resource_ids.h"
 
 #include <commctrl.h>
@@ -26,9 +27,9 @@ constexpr UINT kRunPostedTasks = WM_APP + 2;
 
 std::string StartDirectory()
 {
-    char buffer[MAX_PATH] = {};
-    const DWORD length = GetCurrentDirectoryA(MAX_PATH, buffer);
-    if (length == 0 || length >= MAX_PATH)
+    char buffer[kUtf8MaxPathBytes] = {};
+    const DWORD length = GetCurrentDirectoryA(kUtf8MaxPathBytes, buffer);
+    if (length == 0 || length >= kUtf8MaxPathBytes)
         return {};
     return buffer;
 }
@@ -215,7 +216,7 @@ bool CDiskImageDlg::OnCommand(WORD controlId, WORD notification)
 }
 
 // Done, Escape, the close box and the system menu's Close: at once when no
-// job lives, else once its worker has ended.
+// job lives, else once its worker has ended (the job is asked to stop).
 void CDiskImageDlg::OnClose(int result)
 {
     if (m_commands.RequestClose(result))
@@ -263,7 +264,8 @@ LRESULT CALLBACK CDiskImageDlg::MessageFilter(int code, WPARAM wParam, LPARAM lP
 {
     MSG* message = reinterpret_cast<MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && t_filteredDialog != nullptr && message != nullptr &&
-        (t_filteredDialog->OnMnemonic(*message) || t_filteredDialog->OnRescueWindowKey(*message)))
+        (t_filteredDialog->OnMnemonic(*message) || t_filteredDialog->OnEscapeWithoutFocus(*message) ||
+         t_filteredDialog->OnRescueWindowKey(*message)))
         return TRUE;
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -278,6 +280,19 @@ bool CDiskImageDlg::OnRescueWindowKey(MSG& message)
     const bool handled = m_rescueDlg.PreTranslateMessage(message);
     m_inRescueWindowKey = false;
     return handled;
+}
+
+// Where no control has the focus (a job disables the one that had it), the
+// keys come to the dialog itself, as WM_SYSKEYDOWN, and the dialog manager
+// takes no Escape from there: it is Escape all the same, which closes the
+// dialog or, during a job, stops the job first.  True when handled.
+bool CDiskImageDlg::OnEscapeWithoutFocus(const MSG& message)
+{
+    if ((message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) || message.wParam != VK_ESCAPE ||
+        message.hwnd != m_hWnd)
+        return false;
+    OnClose(IDCANCEL);
+    return true;
 }
 
 // Alt+letter, or a letter alone where the focused control types none (a

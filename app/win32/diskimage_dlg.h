@@ -82,6 +82,7 @@ private:
     // manager's own way presses "W&rite" for Alt+R, the "&Read" group's key.
     static LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam);
     bool OnMnemonic(const MSG& message);
+    bool OnEscapeWithoutFocus(const MSG& message);
     // The rescue window's dialog keys; true when handled.
     bool OnRescueWindowKey(MSG& message);
     // The two Browse buttons say which is which to assistive technology.

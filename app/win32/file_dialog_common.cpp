@@ -1,6 +1,7 @@
 // The Browse commands' file dialog: the platform's common file dialog in its
 // save form, with the ANSI call.
 #include "app/win32/file_dialog.h"
+#include "platform/utf8_path.h"
 
 #include <commdlg.h>
 
@@ -23,14 +24,14 @@ std::string CommonDialogFilter(const std::string& barSeparated)
 FileChoice AskForFile(HWND owner, const FileChoiceRequest& request)
 {
     const std::string filter = CommonDialogFilter(request.filter);
-    char path[MAX_PATH] = {};
+    char path[kUtf8MaxPathBytes] = {};
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = path;
-    dialog.nMaxFile = MAX_PATH;
+    dialog.nMaxFile = kUtf8MaxPathBytes;
     dialog.lpstrDefExt = request.defaultExtension.c_str();
     // The Read group's dialog names a file to create; the Write group's an
     // image that must be reachable.  Neither asks before an existing file.

@@ -1,12 +1,13 @@
 #include "app/win32/homepage.h"
+#include "platform/utf8_path.h"
 
 #include <windows.h>
 
 std::string HomepageUrl()
 {
-    char program[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    char program[kUtf8MaxPathBytes] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, program, kUtf8MaxPathBytes);
+    if (length == 0 || length >= kUtf8MaxPathBytes)
         return {};
     std::string folder(program, length);
     folder.erase(folder.find_last_of('\\') + 1);

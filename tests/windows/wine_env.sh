@@ -5,6 +5,9 @@ export WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# The tests' names outside the ANSI code page are UTF-8 on this side: Wine
+# reads command lines and file names in the locale's character set.
+export LC_ALL=C.UTF-8
 
 # The Windows 98 impersonation of the platform test: Wine reports the
 # Windows 9x family to a program of this name.

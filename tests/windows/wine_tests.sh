@@ -111,6 +111,30 @@ for image in a.img a.cim; do
     stdout_has "SHA-256: $(sha256sum drive | cut -d' ' -f1)"
     same drive written
 done
+# Names outside the ANSI code page, from the command line: each kind of
+# image read, written back and (the self-extracting one) started under such
+# a name, byte for byte.
+unicode="Mein Disk ä ü 日本"
+for image in "$unicode.img" "$unicode.cim" "$unicode.exe"; do
+    link_drive a drive
+    expect 0 "$CLI" read "$image"
+    stderr_has "Done: Image creation successful."
+    [ -f "$image" ] || fail "read made no file named $image: $(ls)"
+    if [ "$image" != "$unicode.exe" ]; then
+        blank written; link_drive a written
+        expect 0 "$CLI" write "$image"
+        stderr_has "Done!: Image Writting Completed"
+        same drive written
+    fi
+done
+same drive "$unicode.img"
+same reference.cim "$unicode.cim"
+expect 0 "./$unicode.exe" --extract "$unicode extracted.img"
+same drive "$unicode extracted.img"
+# A missing image is named as it was given.
+expect 1 "$CLI" write "$unicode missing.img"
+stderr_has "$unicode missing.img"
+
 # The hashes of the disk each kind of image carries, as on Linux.
 expect 0 "$CLI" hash a.img a.cim disk.exe
 [ "$(grep -c "SHA-256  $(sha256sum drive | cut -d' ' -f1)" out)" -eq 3 ] ||

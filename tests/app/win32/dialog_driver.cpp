@@ -17,6 +17,8 @@
 //                                     begins with the system's text of that code)
 //   cancel PROGRAM IMAGE SECTORS GO   Cancel while the drive stalls
 //   close PROGRAM IMAGE SECTORS GO    the close box while the drive stalls
+//   escape PROGRAM IMAGE SECTORS GO   Escape on the idle dialog, then while
+//                                     the drive stalls
 //   hold PROGRAM IMAGE SECTORS GO     stall, then wait for GO (screenshots)
 //   sfx-yes PROGRAM / sfx-no PROGRAM  a self-extracting image started as
 //                                     Explorer starts it, answered Yes / No
@@ -1297,6 +1299,55 @@ void PressKey(Session& session, UINT key, bool alt = false)
     }
 }
 
+// A key as the keyboard gives it: through the system's input to the
+// foreground window's thread, which hands it to its focused control, or to
+// the active window where no control has the focus.
+void TypeKey(HWND window, WORD key)
+{
+    SetForegroundWindow(window);
+    WaitUntil([window] { return GetForegroundWindow() == window; }, 5000);
+    INPUT strokes[2]{};
+    strokes[0].type = INPUT_KEYBOARD;
+    strokes[0].ki.wVk = key;
+    strokes[1] = strokes[0];
+    strokes[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    if (SendInput(2, strokes, sizeof(INPUT)) != 2)
+        Fail("the key %u could not be typed", key);
+}
+
+// Escape from the keyboard: on the idle dialog it closes it; during a read
+// it stops the job, which says so, and the dialog closes once the job has
+// ended, as after the close box.
+int EscapeKey(const std::string& program, const std::string& image, int sectors, const std::string& goFile)
+{
+    {
+        Session idle;
+        if (!idle.Open(program))
+            return 1;
+        TypeKey(idle.Dialog(), VK_ESCAPE);
+        const long status = idle.Process().WaitForExit();
+        if (status != 0)
+            Fail("Escape on the idle dialog did not close it with status 0 (%ld)", status);
+    }
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    if (!StartStalledRead(session, image, sectors)) {
+        Release(goFile);
+        return 1;
+    }
+    TypeKey(session.Dialog(), VK_ESCAPE);
+    Sleep(1000);
+    if (!IsWindow(session.Dialog()) || !session.Process().Running())
+        Fail("the dialog went away while its job was running");
+    Release(goFile);
+    session.ExpectBox("Alert!", "Operation Cancelled.");
+    const long status = session.Process().WaitForExit();
+    if (status != 0)
+        Fail("the program did not end with status 0 after the job (%ld)", status);
+    return 0;
+}
+
 // The setting the chooser keeps, gone: the tests share one Wine prefix.
 void ForgetRememberedDrive()
 {
@@ -2041,12 +2092,15 @@ int main(int argc, char** argv)
         status = Asking(program, argv[3], argv[4]);
     else if (scenario == "read-error" && argc == 5)
         status = ReadError(program, argv[3], argv[4]);
-    else if ((scenario == "cancel" || scenario == "close" || scenario == "hold") && argc == 6) {
+    else if ((scenario == "cancel" || scenario == "close" || scenario == "escape" || scenario == "hold") &&
+             argc == 6) {
         const int sectors = std::atoi(argv[4]);
         if (scenario == "cancel")
             status = Cancel(program, argv[3], sectors, argv[5]);
         else if (scenario == "close")
             status = CloseDuringJob(program, argv[3], sectors, argv[5]);
+        else if (scenario == "escape")
+            status = EscapeKey(program, argv[3], sectors, argv[5]);
         else
             status = Hold(program, argv[3], sectors, argv[5]);
     } else if (scenario == "hold-chooser" && argc == 4)

@@ -148,6 +148,27 @@ for image in a.img a.cim; do
     hash_shown drive
 done
 
+# Names outside the ANSI code page through the dialog: read into an image
+# and a compressed image of such a name, and written back; the path fields
+# and the question show the name as it is.
+unicode="Mein Disk ä ü 日本"
+drive drive
+dialog read Mirvel-answered.exe "$unicode.img" "$unicode.cim"
+same drive "$unicode.img"
+same reference.cim "$unicode.cim"
+for image in "$unicode.img" "$unicode.cim"; do
+    blank written
+    drive written
+    dialog write Mirvel-answered.exe "$image"
+    same drive written
+done
+if [ "$BITS" = 64 ]; then
+    # Once through the real common file dialog.
+    drive drive
+    dialog read Mirvel.exe "$unicode real.img"
+    same drive "$unicode real.img"
+fi
+
 # Every No to the question before a write leaves the disk byte for byte as
 # it was.
 blank zeros.img
@@ -230,9 +251,9 @@ if [ "$BITS" = 64 ]; then
     same drive rescued.img
     ddrescuelog -D rescued.img.map 2>/dev/null || fail "rescued.img.map does not say every sector is rescued"
 
-    # Cancel and the close box while the drive holds the job up at a
+    # Cancel, the close box and Escape while the drive holds the job up at a
     # quarter of the disk; the unfinished image is removed.
-    for scenario in cancel close; do
+    for scenario in cancel close escape; do
         held 720 "$scenario" Mirvel-answered.exe stalled.img 720 go
         [ -e stalled.img ] && fail "$scenario left the unfinished stalled.img"
     done
@@ -242,7 +263,7 @@ if [ "$BITS" = 64 ]; then
     [ "$(ddrescuelog -l+ -b512 closed.img.map 2>/dev/null | wc -l)" -ge 720 ] ||
         fail "closed.img.map does not keep the sectors read before the close"
 else
-    echo "skipped on 32-bit Wine: a damaged and a held drive (LD_PRELOAD libraries of this machine's architecture): the read error, the rescues from the dialog, Cancel and close mid-read"
+    echo "skipped on 32-bit Wine: a damaged and a held drive (LD_PRELOAD libraries of this machine's architecture): the read error, the rescues from the dialog, Cancel, close and Escape mid-read"
 fi
 
 if [ "$failures" -ne 0 ]; then
