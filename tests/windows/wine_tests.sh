@@ -162,7 +162,7 @@ expect 0 "$CLI" read --rescue rescued.cim
 [ -f rescued.cim.map ] && [ ! -e rescued.cim.part ] || fail "the compressed rescue left $(ls rescued.cim*)"
 printf '# Mapfile\n0x0 ? 1\n0x0 0xB4000 ?\n' >half.map
 expect 1 "$CLI" read --rescue --map half.map rescued.img
-stderr_has "rescued.img is 1474560 bytes long, not 737280 bytes as the disk"
+stderr_has "rescued.img is 1474560 bytes long, longer than the disk of 737280 bytes"
 
 # A write to a missing drive A: reports the failed open.
 not_found=$(system_text 2)
