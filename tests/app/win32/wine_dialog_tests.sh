@@ -231,12 +231,13 @@ if [ "$BITS" = 64 ]; then
     # A sector that cannot be read (EIO, which Wine reports as "not ready"):
     # the system's report, the same way.
     # The read first offers to go on as a rescue; No keeps the sectors read
-    # as before and makes no map.
+    # as a plain read does, with the map that says the read is unfinished.
     drive drive
     damaged 40 read-error Mirvel-answered.exe bad.img 21
     [ "$(stat -c %s bad.img 2>/dev/null)" = 20480 ] && cmp -s -n 20480 drive bad.img ||
         fail "bad.img is not the 40 sectors read before the bad one"
-    [ -e bad.img.map ] && fail "No to the offer of a rescue left bad.img.map"
+    grep -q '^0x00000000  0x00005000  +' bad.img.map 2>/dev/null ||
+        fail "No to the offer of a rescue left no map of the 40 sectors read beside bad.img"
 
     # A rescue from the dialog by keyboard alone, of a drive with three bad
     # sectors; then the offer after a read error answered Yes.
