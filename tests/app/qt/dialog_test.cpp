@@ -906,7 +906,10 @@ private slots:
             QVERIFY(m_watcher->messages[0].contains("Go on as a rescue from here?"));
             QVERIFY(m_watcher->messages[1].startsWith(
                 "Ooops!!! An Error|The modelled disk has a bad sector 40"));
-            QVERIFY(m_watcher->messages[1].endsWith("it holds the first 40 of 2880 sectors."));
+            QVERIFY(m_watcher->messages[1].contains("it holds the first 40 of 2880 sectors."));
+            QVERIFY(m_watcher->messages[1].endsWith(".map marks the rest as not read; a rescue into " +
+                                                    QString::fromStdString(m_drive->PathFor("short.img")) +
+                                                    " goes on from there."));
             QVERIFY(boxOnTop);
             QVERIFY(dialog.RescueWindow() == nullptr);
             ExpectIdle(dialog, JobKind::Read);
