@@ -6,10 +6,17 @@
 #include "disk/drive_option.h"
 #include "disk/sector_layer.h"
 #include "jobs/control_ids.h"
+#include "jobs/image_rejection.h"
 #include "jobs/read_job.h"
 #include "jobs/save_kind.h"
+#include "jobs/unfinished_image.h"
 #include "jobs/write_job.h"
+#include "jobs/write_preparation.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -17,6 +24,12 @@ std::string ConfirmWriteText(const std::string& imagePath, const std::string& dr
 {
     return "Write the image\n" + imagePath + "\nonto the disk in drive " +
            DriveDisplayName(drivePath) + "?\n\nEverything on that disk will be replaced.";
+}
+
+std::string ConfirmReplaceText(const std::string& imagePath, const std::string& drivePath)
+{
+    return "The file\n" + imagePath + "\nexists already.\n\nReplace it with an image of the disk in drive " +
+           DriveDisplayName(drivePath) + "?";
 }
 
 CDialogCommands::CDialogCommands(CDialogHost& host) : m_host(host) {}
@@ -58,24 +71,34 @@ void CDialogCommands::SetBrowseControlsEnabled(bool on)
         m_host.EnableControl(id, on);
 }
 
-// Runs the file dialog with the Browse controls disabled.  A cancelled
-// dialog gives an empty path, which clears the earlier choice; a bare name
-// takes the extension of the filter the person chose.
-FileChoice CDialogCommands::AskForPath(FileChoicePurpose purpose)
+// Runs the file dialog with the Browse controls disabled, in the folder of
+// the field's path (proposing its name) or else of the last image chosen.
+// A cancelled dialog gives an empty path, which clears the earlier choice;
+// in the save form a bare name takes the extension of the filter the
+// person chose, while the open form gives only names of files that exist.
+FileChoice CDialogCommands::AskForPath(FileChoicePurpose purpose, const std::string& fieldPath)
 {
-    const char* filter = purpose == FileChoicePurpose::NewImage ? kSaveFilter : kOpenFilter;
+    const bool save = purpose == FileChoicePurpose::NewImage;
+    const char* filter = save ? kSaveFilter : kOpenFilter;
     SetBrowseControlsEnabled(false);
-    FileChoice choice = m_host.RunFileDialog({purpose, filter, "img"});
-    std::string extension = FilterExtension(filter, choice.filterIndex);
-    if (extension.empty())
-        extension = "img";
-    choice.path = WithExtensionIfBare(choice.path, extension);
+    FileChoice choice = m_host.RunFileDialog(
+        {purpose, filter, save ? "img" : "",
+         BrowseStartFolder(fieldPath, m_lastImageFolder, m_host.m_strStartDir), FileNameOf(fieldPath)});
+    if (choice.path.empty())
+        return choice;
+    if (save) {
+        std::string extension = FilterExtension(filter, choice.filterIndex);
+        if (extension.empty())
+            extension = "img";
+        choice.path = WithExtensionIfBare(choice.path, extension);
+    }
+    m_lastImageFolder = FolderOf(choice.path);
     return choice;
 }
 
 void CDialogCommands::OnBrowseSave()
 {
-    const FileChoice choice = AskForPath(FileChoicePurpose::NewImage);
+    const FileChoice choice = AskForPath(FileChoicePurpose::NewImage, m_host.m_strSavePath);
     m_host.m_strSavePath = choice.path;
     ApplySaveExtensionRule(m_host, m_host.m_strSavePath);
     UpdateData(false);
@@ -87,7 +110,7 @@ void CDialogCommands::OnBrowseSave()
 
 void CDialogCommands::OnBrowseOpen()
 {
-    const FileChoice choice = AskForPath(FileChoicePurpose::ExistingImage);
+    const FileChoice choice = AskForPath(FileChoicePurpose::ExistingImage, m_host.m_strOpenPath);
     m_host.m_strOpenPath = choice.path;
     UpdateData(false);
     SetBrowseControlsEnabled(true);
@@ -160,20 +183,57 @@ bool CDialogCommands::MayLaunch(const std::string& path)
     return true;
 }
 
-// A read may end in the offer of a rescue, which the worker's end starts;
-// a write goes only once the person has said Yes.
+// A read replaces a file at its image's name, and a write the disk, only
+// once the person has said Yes.  A read may end in the offer of a rescue,
+// which the worker's end starts.
 void CDialogCommands::OnJobButton(JobKind kind, const std::string& path)
 {
     if (!MayLaunch(path))
         return;
     if (kind == JobKind::Read) {
+        if (!ConfirmReplace())
+            return;
+        FocusCancelOf(JobKind::Read);
         LaunchJob(JobKind::Read, kIdStart,
                   [this] { RunReadJobOfferingRescue(m_host, m_goOnAsRescue); });
         return;
     }
-    if (!ConfirmWrite())
+    if (!ImageMayBeWritten() || !ConfirmWrite())
         return;
+    FocusCancelOf(JobKind::Write);
     LaunchJob(JobKind::Write, kIdWrite, [this] { WriteDiskThreadProc(&m_host); });
+}
+
+// Asked whatever chose the name (Browse, whose save form asks nothing, or
+// the name kept from an earlier read), before anything is read: no answer
+// but Yes replaces the file.  A folder at the name is left to the read,
+// which says it cannot make its file there.
+bool CDialogCommands::ConfirmReplace()
+{
+    const std::string& image = m_host.m_strSavePath;
+    struct stat info {};
+    if (stat(image.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return true;
+    return m_host.AskYesNo(ConfirmReplaceText(image, DrivePath()), kConfirmReplaceCaption);
+}
+
+// What the write refuses whatever the disk, said before the question about
+// the disk: an image that is not there, and the part of a disk that a read
+// left unfinished.  The messages are the write job's own.
+bool CDialogCommands::ImageMayBeWritten()
+{
+    const std::string& image = m_host.m_strOpenPath;
+    struct stat info {};
+    if (stat(image.c_str(), &info) != 0) {
+        ReportImageRejection(m_host, kImageCannotOpen, image + ": " + std::strerror(errno));
+        return false;
+    }
+    if (const auto unfinished = FindUnfinishedImage(image)) {
+        m_host.ShowMessage(UnfinishedImageText(image, *unfinished) + "\nNothing was written to the disk.",
+                           kUnfinishedImageCaption);
+        return false;
+    }
+    return true;
 }
 
 // No answer but Yes writes.
@@ -183,13 +243,31 @@ bool CDialogCommands::ConfirmWrite()
                            kConfirmWriteCaption);
 }
 
+// The keyboard goes to the job's own button before the launch disables
+// the control that had it, which would send it on along the tab order
+// (to Homepage, where Space opens a web page instead of cancelling).
+void CDialogCommands::FocusCancelOf(JobKind kind)
+{
+    const int cancelButton = kind == JobKind::Read ? kIdStart : kIdWrite;
+    m_host.FocusControl(cancelButton);
+    m_keyboardOnCancel = cancelButton;
+}
+
+void CDialogCommands::OnControlEnabled(int controlId, bool on)
+{
+    if (on && m_jobAlive && m_keyboardOnCancel == controlId)
+        m_host.FocusControl(controlId);
+}
+
 // A rescue is a read that goes on past the sectors it cannot read: it
 // locks what a read locks, and Start is its Cancel as for a read; the
-// rescue window shows it and has its own Stop.  seed: the sectors of the
-// read it goes on from.
+// rescue window shows it and has its own Stop, which takes the keyboard
+// (the dialog's own focus rests on Start).  seed: the sectors of the read
+// it goes on from.
 void CDialogCommands::LaunchRescue(std::optional<RescueSeed> seed)
 {
     const std::string& image = m_host.m_strSavePath;
+    m_host.FocusControl(kIdStart);
     RescueRequest request;
     request.listener = &m_host.OpenRescueWindow(image, RescueMapPathOf(image));
     request.seed = std::move(seed);
@@ -222,6 +300,7 @@ void CDialogCommands::LaunchJob(JobKind kind, int ownButton, std::function<void(
         });
     } catch (const std::system_error&) {
         m_jobAlive = false;
+        m_keyboardOnCancel.reset();
         m_host.RestoreAfterJob(kind);
         m_host.EnableControl(kIdVerifyAfterWrite, true);
     }
@@ -237,6 +316,7 @@ void CDialogCommands::OnWorkerEnded(int ownButton)
 {
     m_worker.join();
     m_jobAlive = false;
+    m_keyboardOnCancel.reset();
     m_host.EnableControl(kIdVerifyAfterWrite, true);
     m_host.OnJobEnded();
     std::optional<RescueResult> rescue = std::exchange(m_rescueEnd, std::nullopt);

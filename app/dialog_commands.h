@@ -1,7 +1,8 @@
 // The main dialog's logic, shared by its toolkit hosts: the Browse commands
-// with the extension rule, Start, Rescue and Write with the empty-path
-// message, the launch and Cancel, the rescue a failed read may go on as,
-// and closing while a job runs.
+// with the extension rule and the folder they open in, Start, Rescue and
+// Write with the empty-path message and the questions before a file or a
+// disk is replaced, the launch and Cancel with the keyboard on Cancel, the
+// rescue a failed read may go on as, and closing while a job runs.
 //
 // Invariants:
 // - m_jobAlive is true from a launch until the host's dialog thread has run
@@ -23,15 +24,25 @@
 
 inline constexpr const char* kSaveFilter =
     "Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim|Self Extracting Image (*.exe)|*.exe|";
+// Every kind of image a write takes: raw images under the names other
+// programs give them too, then each kind alone, then any file (a raw image
+// may have any name).
 inline constexpr const char* kOpenFilter =
-    "Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim||";
+    "Disk images (*.img;*.ima;*.vfd;*.flp;*.bin;*.cim;*.exe)|*.img;*.ima;*.vfd;*.flp;*.bin;*.cim;*.exe|"
+    "Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim|Self Extracting Image (*.exe)|*.exe|"
+    "All files (*)|*||";
 inline constexpr const char* kEmptyPathText = "Please Select a path first!";
 inline constexpr const char* kEmptyPathCaption = "Error";
 inline constexpr const char* kConfirmWriteCaption = "Replace the Disk?";
+inline constexpr const char* kConfirmReplaceCaption = "Replace the Image?";
 
 // The question asked before an image goes onto a disk: it names the image
 // and the drive and says that the disk's contents will be replaced.
 std::string ConfirmWriteText(const std::string& imagePath, const std::string& drivePath);
+
+// The question asked before a read replaces a file that is at its image's
+// name: it names the file and the drive.
+std::string ConfirmReplaceText(const std::string& imagePath, const std::string& drivePath);
 
 class CDialogCommands {
 public:
@@ -73,6 +84,11 @@ public:
     // True from a job's launch until its worker has ended.
     bool IsJobAlive() const { return m_jobAlive; }
 
+    // The host has enabled or disabled a control (the job's own button
+    // while a step runs that cannot be cancelled): the job's own button,
+    // enabled again, takes back the keyboard that disabling it sent on.
+    void OnControlEnabled(int controlId, bool on);
+
     // false: the controls show the members; true: the members take the
     // controls' contents (the job's inputs only while no job is alive).
     void UpdateData(bool saveAndValidate);
@@ -82,11 +98,14 @@ public:
     const std::string& StatusText() const { return m_strStatus; }
 
 private:
-    FileChoice AskForPath(FileChoicePurpose purpose);
+    FileChoice AskForPath(FileChoicePurpose purpose, const std::string& fieldPath);
     void SetBrowseControlsEnabled(bool on);
     bool MayLaunch(const std::string& path);
     void OnJobButton(JobKind kind, const std::string& path);
+    bool ConfirmReplace();
+    bool ImageMayBeWritten();
     bool ConfirmWrite();
+    void FocusCancelOf(JobKind kind);
     void LaunchRescue(std::optional<RescueSeed> seed);
     void LaunchJob(JobKind kind, int ownButton, std::function<void()> work);
     void OnWorkerEnded(int ownButton);
@@ -96,6 +115,12 @@ private:
     std::thread m_worker;
     bool m_jobAlive = false;
     std::optional<int> m_pendingClose;
+    // The folder of the image the person chose last in either group; where
+    // a Browse opens when its field names none.
+    std::string m_lastImageFolder;
+    // The busy button that holds the keyboard while its job runs; none
+    // while no job runs, or a rescue runs (its window holds the keyboard).
+    std::optional<int> m_keyboardOnCancel;
     // Set by the worker, read once it has ended: the sectors of a read the
     // person chose to go on with as a rescue, and how a rescue ended.
     std::optional<RescueSeed> m_goOnAsRescue;

@@ -19,16 +19,24 @@
 inline constexpr int kDialogAccepted = 1;
 
 // What the person chooses a file for: a new image to create (the Read
-// group), or an existing image to put on the disk (the Write group).
+// group), or an existing file to open (the Write group's image, the drive
+// "Other..." names).
 enum class FileChoicePurpose { NewImage, ExistingImage };
 
-// The save form of the platform's file dialog, owned by the main dialog.
+// The platform's file dialog, owned by the main dialog: its save form for a
+// new image, which asks nothing before an existing file (the dialog logic
+// asks at Start); its open form, which takes only a file that exists, for
+// an existing one.
 struct FileChoiceRequest {
     FileChoicePurpose purpose = FileChoicePurpose::NewImage;
     // Pairs of description and pattern separated by "|", ending in "|" or
     // "||": "Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim||".
     std::string filter;
-    std::string defaultExtension;  // without its dot: "img"
+    std::string defaultExtension;  // without its dot: "img"; empty for none
+    // The folder the dialog opens in; empty: the platform's choice.
+    std::string startFolder = {};
+    // The file name it proposes in that folder; empty for none.
+    std::string proposedName = {};
 };
 
 struct FileChoice {
@@ -62,7 +70,8 @@ public:
     // the platform allows them, answer No.
     virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
 
-    // Gives the keyboard focus to the control with that number.
+    // Gives the keyboard focus to the control with that number, and the
+    // keyboard to the dialog.
     virtual void FocusControl(int controlId) = 0;
 
     // Callable from any thread: runs task on the dialog's thread later and
@@ -76,9 +85,9 @@ public:
     virtual void OnJobEnded() {}
 
     // Opens the rescue window (or brings it back) for a rescue into
-    // imagePath, its map at mapPath, that starts now, and returns the
-    // listener to give the job: it lives until the next call, which comes
-    // only after the job holding it has ended.
+    // imagePath, its map at mapPath, that starts now, with the keyboard on
+    // its Stop, and returns the listener to give the job: it lives until
+    // the next call, which comes only after the job holding it has ended.
     virtual RescueMapListener& OpenRescueWindow(const std::string& imagePath,
                                                 const std::string& mapPath) = 0;
 

@@ -1,5 +1,7 @@
 #include "app/file_choice.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 namespace {
@@ -16,6 +18,17 @@ std::vector<std::string> SplitAtBars(const std::string& text)
         parts.push_back(text.substr(start, bar - start));
         start = bar + 1;
     }
+}
+
+std::string::size_type LastSeparator(const std::string& path)
+{
+    return path.find_last_of("/\\");
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 }  // namespace
 
@@ -40,9 +53,34 @@ std::string WithExtensionIfBare(const std::string& path, const std::string& exte
 {
     if (path.empty() || extension.empty())
         return path;
-    const std::string::size_type nameStart = path.find_last_of("/\\");
-    const std::string name = nameStart == std::string::npos ? path : path.substr(nameStart + 1);
+    const std::string name = FileNameOf(path);
     if (name.empty() || name.find('.') != std::string::npos)
         return path;
     return path + "." + extension;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::string::size_type separator = LastSeparator(path);
+    if (separator == std::string::npos)
+        return {};
+    // The root keeps its separator: "/" and "C:\" name folders, "" and "C:"
+    // do not.
+    const bool isRoot = separator == 0 || (separator == 2 && path[1] == ':');
+    return path.substr(0, isRoot ? separator + 1 : separator);
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const std::string::size_type separator = LastSeparator(path);
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string BrowseStartFolder(const std::string& fieldPath, const std::string& lastImageFolder,
+                              const std::string& startDirectory)
+{
+    for (const std::string& candidate : {FolderOf(fieldPath), lastImageFolder, startDirectory})
+        if (IsFolder(candidate))
+            return candidate;
+    return {};
 }

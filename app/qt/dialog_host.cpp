@@ -10,13 +10,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 FileChoice CDiskImageDlg::RunFileDialog(const FileChoiceRequest& request)
 {
     const FileDialogAnswer answer = m_fileDialogRunner(
         FileDialogRequest{.filter = QString::fromStdString(request.filter),
                           .defaultSuffix = QString::fromStdString(request.defaultExtension),
-                          .owner = this});
+                          .owner = this,
+                          .mustExist = request.purpose == FileChoicePurpose::ExistingImage,
+                          .startDirectory = QString::fromStdString(request.startFolder),
+                          .proposedName = QString::fromStdString(request.proposedName)});
     return {answer.path.toStdString(), answer.filterIndex};
 }
 
@@ -67,6 +71,7 @@ RescueMapListener& CDiskImageDlg::OpenRescueWindow(const std::string& imagePath,
     window.show();
     window.raise();
     window.activateWindow();
+    window.CloseButton()->setFocus(Qt::OtherFocusReason);
     return listener;
 }
 

@@ -95,6 +95,7 @@ void CDiskImageDlg::EnableControl(int controlId, bool on)
     OnGuiThread([this, controlId, on] {
         if (QWidget* control = GetDlgItem(controlId))
             control->setEnabled(on);
+        m_commands.OnControlEnabled(controlId, on);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "app/qt/drive_chooser.h"
 #include "app/qt/group_box.h"
 #include "app/qt/homepage.h"
+#include "app/qt/push_button.h"
 #include "controls/qt/image_button.h"
 #include "controls/qt/resource_table.h"
 #include "controls/qt/shaded_progress_ctrl.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,9 +162,9 @@ QWidget* CDiskImageDlg::CreateControl(const DialogControl& control)
     case ControlKind::GroupBox:
         return new CGroupBox(text, this);
     case ControlKind::PushButton:
-        return new QPushButton(text, this);
+        return new CPushButton(text, this);
     case ControlKind::DefaultPushButton: {
-        auto* button = new QPushButton(text, this);
+        auto* button = new CPushButton(text, this);
         button->setDefault(true);
         connect(button, &QPushButton::clicked, this, &QDialog::accept);
         return button;
@@ -170,8 +172,15 @@ QWidget* CDiskImageDlg::CreateControl(const DialogControl& control)
     case ControlKind::ImageButton:
         return new CImageButton(text, this);
     case ControlKind::Edit: {
+        // The paths are chosen through Browse, never typed: the field is
+        // drawn on the dialog's own face as Windows draws a read-only edit,
+        // not on the white of a field that takes typing.
         auto* edit = new QLineEdit(this);
         edit->setReadOnly(true);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        edit->setPalette(palette);
+        edit->installEventFilter(this);
         return edit;
     }
     case ControlKind::CheckBox:
@@ -189,6 +198,18 @@ QWidget* CDiskImageDlg::CreateControl(const DialogControl& control)
         return m_driveChooser;
     }
     return nullptr;
+}
+
+// Enter in a path field, which takes no typing, presses nothing: passed on,
+// the dialog would take it for its default button, Done, and close.
+bool CDiskImageDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_editSavePath || watched == m_editOpenPath)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // Binds the members to their controls, wires the commands and configures

@@ -76,6 +76,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A job's worker has ended and the dialog is idle again.
     void jobFinished();

@@ -47,16 +47,20 @@ FileDialogAnswer RunToolkitFileDialog(const FileDialogRequest& request)
     if (request.mustExist)
         dialog.setFilter(dialog.filter() | QDir::System);
     dialog.setNameFilters(entries);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    // A bare name takes the extension of the filter chosen, not always the
-    // first one's.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, &request](const QString& entry) {
-                         const QString suffix = SuffixOfEntry(entry);
-                         dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
-                     });
-    // Choosing an existing file asks nothing: the Write group picks the image
-    // to open through this same form.
+    if (!request.proposedName.isEmpty())
+        dialog.selectFile(request.proposedName);
+    if (!request.mustExist) {
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        // A bare name takes the extension of the filter chosen, not always
+        // the first one's.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &request](const QString& entry) {
+                             const QString suffix = SuffixOfEntry(entry);
+                             dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
+                         });
+    }
+    // Choosing an existing name asks nothing here: the dialog logic asks
+    // before a read replaces the file, whichever way its name was chosen.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

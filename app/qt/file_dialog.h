@@ -1,5 +1,7 @@
-// The file dialogs of the two Browse commands, behind a seam so that tests
-// can answer them.  Both are the save form of the toolkit's file dialog.
+// The file dialogs of the two Browse commands and of "Other..." in the
+// drive list, behind a seam so that tests can answer them: the toolkit's
+// file dialog in its save form, or in its open form for a file that must
+// exist.
 #pragma once
 
 #include <QString>
@@ -14,6 +16,7 @@ struct FileDialogRequest {
     QWidget* owner = nullptr;
     bool mustExist = false;  // the open form: only an existing file is accepted
     QString startDirectory = {};  // empty: the toolkit's choice
+    QString proposedName = {};    // the file name chosen as the dialog opens; empty for none
 };
 
 struct FileDialogAnswer {

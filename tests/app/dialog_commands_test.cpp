@@ -6,6 +6,7 @@
 #include "app/rescue_launch.h"
 #include "disk/geometry.h"
 #include "disk/ownerless_message.h"
+#include "disk/sector_layer.h"
 #include "image/disk_hashes.h"
 #include "jobs/control_ids.h"
 #include "rescue/map_file.h"
@@ -14,11 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
 std::string KindName(JobKind kind)
@@ -82,12 +87,22 @@ public:
             whileOffering();
         return acceptRescue;
     }
+    // Tells the logic on the dialog's thread, as the real hosts do: at once
+    // there, handed over from the worker.
     void EnableControl(int controlId, bool on) override
     {
-        std::lock_guard lock(m_mutex);
-        enabled[controlId] = on;
-        lines.push_back("EnableControl(" + std::to_string(controlId) + "," + (on ? "on" : "off") +
-                        ")");
+        {
+            std::lock_guard lock(m_mutex);
+            enabled[controlId] = on;
+            lines.push_back("EnableControl(" + std::to_string(controlId) + "," + (on ? "on" : "off") +
+                            ")");
+        }
+        if (commands == nullptr)
+            return;
+        if (std::this_thread::get_id() == m_dialogThread)
+            commands->OnControlEnabled(controlId, on);
+        else
+            PostToDialogThread([this, controlId, on] { commands->OnControlEnabled(controlId, on); });
     }
     void SetJobButton(JobKind kind, JobButtonState state) override
     {
@@ -101,6 +116,7 @@ public:
         Record(std::string("RunFileDialog(") +
                (request.purpose == FileChoicePurpose::NewImage ? "new" : "existing") + "|" +
                request.filter + "," + request.defaultExtension + ")");
+        lastRequest = request;
         return nextChoice;
     }
     bool AskYesNo(const std::string& text, const std::string& caption) override
@@ -169,10 +185,20 @@ public:
         return found == lines.end() ? -1 : static_cast<int>(found - lines.begin());
     }
 
+    int LastIndexOf(const std::string& line) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = std::find(lines.rbegin(), lines.rend(), line);
+        return found == lines.rend() ? -1 : static_cast<int>(lines.rend() - found) - 1;
+    }
+
     std::vector<std::string> lines;
     std::map<int, bool> enabled;
     DialogControlValues controls;
     FileChoice nextChoice;
+    FileChoiceRequest lastRequest;
+    // The logic this host serves, told of controls enabled; none: not told.
+    CDialogCommands* commands = nullptr;
     bool answerYes = false;
     bool acceptRescue = false;
     std::function<void()> whileOffering;
@@ -189,10 +215,13 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_taskPosted;
     std::deque<std::function<void()>> m_posted;
+    const std::thread::id m_dialogThread = std::this_thread::get_id();
 };
 
 class DialogCommandsTest : public testing::Test {
 protected:
+    DialogCommandsTest() { host.commands = &commands; }
+
     // What the four Browse controls went through, in order.
     std::vector<std::string> BrowseLockLines(bool on) const
     {
@@ -266,18 +295,59 @@ TEST_F(DialogCommandsTest, BrowseSaveLocksTheBrowseControlsAndGivesTheFocusBack)
     EXPECT_EQ(host.lines, expected);
 }
 
+// The Write group's dialog is the open form, which gives the name of a
+// file that exists: a name without a dot is such a file's own, and takes
+// no extension.
 TEST_F(DialogCommandsTest, BrowseOpenNeverChangesTheKindAndGivesTheFocusBack)
 {
     host.m_bCompressed = 1;
     host.m_bSelfExtract = 1;
-    host.nextChoice = {"/x/typed", 1};
+    host.nextChoice = {"/x/typed", 2};
     commands.OnBrowseOpen();
-    EXPECT_EQ(host.m_strOpenPath, "/x/typed.cim");
-    EXPECT_EQ(host.controls.openPath, "/x/typed.cim");
+    EXPECT_EQ(host.m_strOpenPath, "/x/typed");
+    EXPECT_EQ(host.controls.openPath, "/x/typed");
     EXPECT_EQ(host.m_bCompressed, 1);
     EXPECT_EQ(host.m_bSelfExtract, 1);
-    EXPECT_EQ(host.IndexOf(std::string("RunFileDialog(existing|") + kOpenFilter + ",img)"), 4);
+    EXPECT_EQ(host.IndexOf(std::string("RunFileDialog(existing|") + kOpenFilter + ",)"), 4);
     EXPECT_EQ(host.lines.back(), "Focus(" + std::to_string(kIdBrowseOpen) + ")");
+}
+
+// Where each Browse opens: the folder of its field's path, proposing its
+// name; else the folder of the image chosen last in either group; else the
+// start directory.  A folder that has gone since is passed over, and
+// choosing another drive (a file in a folder of its own) changes nothing.
+TEST_F(DialogCommandsTest, BrowseOpensInTheFieldsFolderOrTheLastImagesNeverTheDrives)
+{
+    namespace fs = std::filesystem;
+    const std::string start = drive.PathFor("start");
+    const std::string images = drive.PathFor("images");
+    const std::string kept = drive.PathFor("kept");
+    const std::string drives = drive.PathFor("drives");
+    for (const std::string& folder : {start, images, kept, drives})
+        fs::create_directory(folder);
+    host.m_strStartDir = start;
+    const auto browse = [&](bool save, const std::string& answer) {
+        host.nextChoice = {answer, 0};
+        if (save)
+            commands.OnBrowseSave();
+        else
+            commands.OnBrowseOpen();
+        return std::pair{host.lastRequest.startFolder, host.lastRequest.proposedName};
+    };
+    using Opened = std::pair<std::string, std::string>;
+    // Nothing chosen yet: the start directory.
+    EXPECT_EQ(browse(true, images + "/first.img"), Opened(start, ""));
+    // The field's folder and name; the drive chosen elsewhere meanwhile.
+    SetDrivePath(drives + "/other.bin");
+    EXPECT_EQ(browse(true, ""), Opened(images, "first.img"));
+    // Cancelled, the field is empty: the image chosen last, in either group.
+    EXPECT_EQ(browse(false, kept + "/write.cim"), Opened(images, ""));
+    EXPECT_EQ(browse(true, ""), Opened(kept, ""));
+    EXPECT_EQ(browse(false, ""), Opened(kept, "write.cim"));
+    // The last image's folder removed: the start directory again.
+    fs::remove_all(kept);
+    EXPECT_EQ(browse(true, ""), Opened(start, ""));
+    SetDrivePath(drive.drivePath());
 }
 
 TEST_F(DialogCommandsTest, EmptyPathOnlyShowsTheMessage)
@@ -307,8 +377,9 @@ TEST_F(DialogCommandsTest, StartTakesThePathFromTheEditAndReadsTheWholeDisk)
                                         VirtualDrive::Pattern(kBytesPerDisk)) +
                          ")"),
               1);
-    // The lock set goes off in its order, the own button stays usable.
-    std::vector<std::string> launch;
+    // The keyboard goes to Start, then the lock set goes off in its order,
+    // the own button staying usable.
+    std::vector<std::string> launch = {"Focus(" + std::to_string(kIdStart) + ")"};
     for (int id : kReadJobLockSet)
         if (id != kIdStart)
             launch.push_back("EnableControl(" + std::to_string(id) + ",off)");
@@ -339,9 +410,12 @@ TEST_F(DialogCommandsTest, WriteCopiesTheChosenImageOntoTheDrive)
                                  ConfirmWriteText(image, drive.drivePath()) + ")";
     EXPECT_EQ(host.Count(question), 1);
     EXPECT_LT(host.IndexOf(question), host.IndexOf("SetJobButton(write,busy)"));
-    // The keyboard is back on Write once the job has ended.
-    EXPECT_EQ(host.lines.back(), "Focus(" + std::to_string(kIdWrite) + ")");
-    EXPECT_GT(host.IndexOf("Focus(" + std::to_string(kIdWrite) + ")"), host.IndexOf("JobEnded"));
+    // The keyboard is on Write from the launch, and back on it once the
+    // job has ended.
+    const std::string focusWrite = "Focus(" + std::to_string(kIdWrite) + ")";
+    EXPECT_LT(host.IndexOf(focusWrite), host.IndexOf("SetJobButton(write,busy)"));
+    EXPECT_EQ(host.lines.back(), focusWrite);
+    EXPECT_GT(host.LastIndexOf(focusWrite), host.IndexOf("JobEnded"));
 }
 
 // The verify box: a click sets whether the next write reads the disk back
@@ -632,13 +706,174 @@ TEST_F(DialogCommandsTest, ReadErrorOffersNoRescueOverAnEarlierFile)
     WriteWholeFile(image, earlier);
     host.controls.savePath = image;
     host.acceptRescue = true;
+    host.answerYes = true;  // to replacing the earlier file
     commands.OnStart();
     ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    EXPECT_EQ(host.Count(std::string("AskYesNo(") + kConfirmReplaceCaption + "|" +
+                         ConfirmReplaceText(image, drive.drivePath()) + ")"),
+              1);
     for (const std::string& line : host.lines)
         EXPECT_NE(line.rfind("OfferRescue(", 0), 0u) << line;
     EXPECT_EQ(ReadWholeFile(image), earlier);
     ASSERT_EQ(ownerless.messages.size(), 1u);
     EXPECT_TRUE(host.listeners.empty());
+}
+
+struct ReplaceCase {
+    const char* name;
+    bool yes;
+};
+
+class ReplaceQuestion : public DialogCommandsTest, public testing::WithParamInterface<ReplaceCase> {};
+
+// Start over a file at the image's name asks first, whether Browse chose
+// the name or an earlier read left it in the field; No (also the answer of
+// Enter, Space and Escape on the question) keeps the file byte for byte
+// and reads nothing; Yes replaces it with the disk.
+TEST_P(ReplaceQuestion, OnlyYesReplacesTheFile)
+{
+    DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
+    InstalledDriveModel installed(model);
+    const std::string image = drive.PathFor("kept.img");
+    host.controls.savePath = image;
+    commands.OnStart();
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    for (const std::string& line : host.lines)
+        EXPECT_NE(line.rfind("AskYesNo(", 0), 0u) << "asked before making a new file: " << line;
+    const std::vector<std::uint8_t> earlier(kBytesPerDisk, 0x42);
+    WriteWholeFile(image, earlier);
+    const int transfers = model.Transfers();
+
+    host.lines.clear();
+    host.answerYes = GetParam().yes;
+    commands.OnStart();
+    const std::string question = std::string("AskYesNo(") + kConfirmReplaceCaption + "|" +
+                                 ConfirmReplaceText(image, drive.drivePath()) + ")";
+    ASSERT_FALSE(host.lines.empty());
+    EXPECT_EQ(host.lines[0], question);
+    if (!GetParam().yes) {
+        EXPECT_EQ(host.lines.size(), 1u);
+        EXPECT_FALSE(commands.IsJobAlive());
+        EXPECT_EQ(host.m_bRunning, 0);
+        EXPECT_EQ(model.Transfers(), transfers);
+        EXPECT_EQ(ReadWholeFile(image), earlier);
+        return;
+    }
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    EXPECT_EQ(host.Count(question), 1);
+    EXPECT_EQ(ReadWholeFile(image), VirtualDrive::Pattern(kBytesPerDisk));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReplaceQuestion,
+                         testing::Values(ReplaceCase{"no", false}, ReplaceCase{"yes", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder at the name is no file to replace: the read says that it cannot
+// make its file there, and nothing is asked.
+TEST_F(DialogCommandsTest, StartIntoAFolderAsksNothing)
+{
+    const std::string folder = drive.PathFor("folder.img");
+    std::filesystem::create_directory(folder);
+    host.controls.savePath = folder;
+    commands.OnStart();
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    for (const std::string& line : host.lines)
+        EXPECT_NE(line.rfind("AskYesNo(", 0), 0u) << line;
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+// What a write refuses whatever disk is in the drive is said before the
+// question about the disk, which is not asked: an image that is not there
+// (removed after it was chosen), and an image a read left unfinished.
+TEST_F(DialogCommandsTest, WriteOfAnImageItCannotTakeSaysSoBeforeAsking)
+{
+    const std::string missing = drive.PathFor("gone.img");
+    WriteWholeFile(missing, std::vector<std::uint8_t>(kBytesPerDisk, 0xA5));
+    host.nextChoice = {missing, 0};
+    commands.OnBrowseOpen();
+    std::filesystem::remove(missing);
+    const std::string half = drive.PathFor("half.img");
+    {
+        OwnerlessRecorder ownerless;
+        DamagedDisk damaged;
+        host.controls.savePath = half;
+        commands.OnStart();
+        ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    }
+    ASSERT_TRUE(FileExists(half + ".map"));
+    host.answerYes = true;
+    const struct {
+        std::string image;
+        std::string message;
+    } cases[] = {
+        {missing, "ShowMessage(Unable to open|Invalid Image File Please Make sure file is valid!!!\n" +
+                      missing + ": No such file or directory.)"},
+        {half, "ShowMessage(Unfinished Image|" + half +
+                   " is an unfinished read: 40 of 2880 sectors; continue it with read --rescue (Rescue "
+                   "in the dialog). Its map is " + half + ".map.\nNothing was written to the disk.)"},
+    };
+    for (const auto& c : cases) {
+        host.m_strOpenPath = c.image;
+        host.lines.clear();
+        commands.OnWrite();
+        EXPECT_EQ(host.lines, std::vector<std::string>{c.message}) << c.image;
+        EXPECT_FALSE(commands.IsJobAlive());
+    }
+    EXPECT_EQ(ReadWholeFile(drive.drivePath()), VirtualDrive::Pattern(kBytesPerDisk));
+}
+
+// While a job runs the keyboard rests on its Cancel: the keyboard goes to
+// the busy button before the launch disables the control that had it, and
+// comes back to it when the job enables it again after a step that cannot
+// be cancelled (unpacking a compressed image before a write, packing one
+// after a read).  A rescue's window holds the keyboard, on its Stop: the
+// dialog's own focus goes to Start before the window opens.
+TEST_F(DialogCommandsTest, TheKeyboardRestsOnTheJobsCancel)
+{
+    const std::string packed = drive.PathFor("packed.cim");
+    host.nextChoice = {packed, 1};
+    commands.OnBrowseSave();
+    host.lines.clear();
+    commands.OnStart();
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    const std::string focusStart = "Focus(" + std::to_string(kIdStart) + ")";
+    const std::string startOn = "EnableControl(" + std::to_string(kIdStart) + ",on)";
+    EXPECT_EQ(host.lines[0], focusStart);
+    // Packed: Start came back, and the keyboard with it, before the end.
+    const auto focusedBetween = [&](const std::string& focus, const std::string& from) {
+        const int first = host.IndexOf(from);
+        const int last = host.IndexOf("JobEnded");
+        for (int i = first + 1; first >= 0 && i < last; ++i)
+            if (host.lines[static_cast<std::size_t>(i)] == focus)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(focusedBetween(focusStart, startOn));
+
+    WriteWholeFile(drive.drivePath(), std::vector<std::uint8_t>(kBytesPerDisk, 0));
+    host.m_strOpenPath = packed;
+    host.answerYes = true;
+    host.lines.clear();
+    commands.OnWrite();
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    const std::string focusWrite = "Focus(" + std::to_string(kIdWrite) + ")";
+    const std::string writeOn = "EnableControl(" + std::to_string(kIdWrite) + ",on)";
+    EXPECT_EQ(host.lines[1], focusWrite);
+    EXPECT_TRUE(focusedBetween(focusWrite, writeOn));
+    EXPECT_EQ(ReadWholeFile(drive.drivePath()), VirtualDrive::Pattern(kBytesPerDisk));
+
+    const std::string rescued = drive.PathFor("rescued.cim");
+    host.nextChoice = {rescued, 1};
+    commands.OnBrowseSave();
+    host.lines.clear();
+    commands.OnRescue();
+    ASSERT_TRUE(host.RunUntilJobEnded(commands));
+    EXPECT_EQ(host.lines[0], focusStart);
+    EXPECT_EQ(host.lines[1], "OpenRescueWindow(" + rescued + "|" + rescued + ".map)");
+    // Start packed the rescued image and came back; the window kept the
+    // keyboard.
+    EXPECT_EQ(host.Count(startOn), 1);
+    EXPECT_EQ(host.Count(focusStart), 1);
 }
 
 TEST(ConfirmWrite, NamesTheImageAndTheDriveAsPeopleKnowThem)
@@ -754,11 +989,64 @@ TEST(FileChoice, FilterExtensionOfEachEntry)
 {
     const FilterCase cases[] = {
         {kSaveFilter, 0, "img"}, {kSaveFilter, 1, "cim"}, {kSaveFilter, 2, "exe"},
-        {kSaveFilter, 3, ""},    {kSaveFilter, -1, ""},   {kOpenFilter, 1, "cim"},
-        {kOpenFilter, 2, ""},    {"All (*.*)|*.*||", 0, ""}, {"Two (*.a;*.b)|*.a;*.b||", 0, ""},
+        {kSaveFilter, 3, ""},    {kSaveFilter, -1, ""},   {kOpenFilter, 0, ""},
+        {kOpenFilter, 2, "cim"}, {kOpenFilter, 4, ""},    {kOpenFilter, 5, ""},
+        {"All (*.*)|*.*||", 0, ""}, {"Two (*.a;*.b)|*.a;*.b||", 0, ""},
     };
     for (const FilterCase& c : cases)
         EXPECT_EQ(FilterExtension(c.filter, c.index), c.extension) << c.filter << " " << c.index;
+}
+
+// The Write group's dialog offers every name an image may have: each kind
+// (raw under the names other programs give it, compressed,
+// self-extracting) in the first entry, and any file at all in the last.
+TEST(FileChoice, TheOpenFilterListsEveryImageKindAndAllFiles)
+{
+    std::vector<std::string> patterns;
+    std::string::size_type start = 0;
+    for (bool isPattern = false;; isPattern = !isPattern) {
+        const std::string::size_type bar = std::string(kOpenFilter).find('|', start);
+        if (bar == std::string::npos || bar == start)
+            break;
+        if (isPattern)
+            patterns.push_back(std::string(kOpenFilter).substr(start, bar - start));
+        start = bar + 1;
+    }
+    ASSERT_GE(patterns.size(), 2u);
+    const auto matches = [](const std::string& patternList, const std::string& name) {
+        std::string::size_type from = 0;
+        for (;;) {
+            const std::string::size_type semicolon = patternList.find(';', from);
+            const std::string pattern = patternList.substr(from, semicolon - from);
+            if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
+                return true;
+            if (semicolon == std::string::npos)
+                return false;
+            from = semicolon + 1;
+        }
+    };
+    for (const char* name : {"disk.img", "disk.ima", "disk.vfd", "disk.flp", "disk.bin", "disk.cim", "disk.exe"})
+        EXPECT_TRUE(matches(patterns.front(), name)) << name;
+    for (const char* name : {"disk.img", "disk", "DISK.IMA", "disk.144", ".hidden"})
+        EXPECT_TRUE(matches(patterns.back(), name)) << name;
+}
+
+TEST(FileChoice, FolderAndNameOfAPath)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"/a/b/disk.img", "/a/b", "disk.img"}, {"/disk.img", "/", "disk.img"},
+        {"C:\\a\\disk.img", "C:\\a", "disk.img"}, {"C:\\disk.img", "C:\\", "disk.img"},
+        {"disk.img", "", "disk.img"},          {"/a/b/", "/a/b", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+        EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
+    }
 }
 
 TEST(FileChoice, OnlyABareNameTakesTheExtension)

@@ -464,6 +464,8 @@ private slots:
                                           "Self Extracting Image (*.exe)|*.exe|"));
             QCOMPARE(seen.defaultSuffix, QString("img"));
             QCOMPARE(seen.owner, &dialog);
+            QVERIFY(!seen.mustExist);
+            QCOMPARE(seen.startDirectory, QDir::currentPath());
         });
     }
 
@@ -481,7 +483,9 @@ private slots:
             QCOMPARE(TextOf(Item(kIdOpenPath)), QString("/somewhere/disk.img"));
             QCOMPARE(dialog.m_bCompressed, 1);
             QCOMPARE(dialog.m_bSelfExtract, 1);
-            QCOMPARE(seen.filter, QString("Image file (*.img)|*.img|Compressed Image (*.cim)|*.cim||"));
+            QCOMPARE(seen.filter, QString(kOpenFilter));
+            QVERIFY(seen.mustExist);
+            QCOMPARE(seen.defaultSuffix, QString());
         });
     }
 
@@ -1221,9 +1225,11 @@ private slots:
     }
 
     // A key pressed by accident, from every place the keyboard can be in
-    // the idle dialog with an image chosen for the Write group: none writes
-    // without the question, the question comes exactly when the key presses
-    // Write, and its answer here (No) leaves the disk as it was.
+    // the idle dialog with an image chosen for the Write group and an
+    // existing file for the Read group: none writes or replaces the file
+    // without its question, each question comes exactly when the key
+    // presses Write or Start, and its answer here (No) leaves the disk and
+    // the file as they were.
     void noKeyWritesWithoutAsking_data()
     {
         QTest::addColumn<int>("key");
@@ -1248,6 +1254,9 @@ private slots:
         QFETCH(int, modifiers);
         const std::string image = m_drive->PathFor("other.img");
         WriteWholeFile(image, std::vector<std::uint8_t>(kBytesPerDisk, 0xC3));
+        const std::string kept = m_drive->PathFor("kept.img");
+        const std::vector<std::uint8_t> keptBytes(kBytesPerDisk, 0x99);
+        WriteWholeFile(kept, keptBytes);
         const std::vector<std::uint8_t> disk = ReadWholeFile(m_drive->drivePath());
         const QList<int> tabStops = {kIdBrowseSave, kIdSavePath, kIdBrowseOpen, kIdOpenPath,
                                      kIdVerifyAfterWrite, kIdOk, kIdStart, kIdRescue, kIdWrite,
@@ -1261,8 +1270,10 @@ private slots:
         for (int position = 0; position < tabStops.size(); ++position) {
             m_watcher->messages.clear();
             RunProgram([&](CDiskImageDlg& dialog) {
-                dialog.SetFileDialogRunner(
-                    [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 0); });
+                dialog.SetFileDialogRunner([&](const FileDialogRequest& request) {
+                    return FileDialogAnswer(request.mustExist ? image.c_str() : kept.c_str(), 0);
+                });
+                Press(Item(kIdBrowseSave));
                 Press(Item(kIdBrowseOpen));
                 QTRY_COMPARE(QApplication::focusWidget(), Item(kIdBrowseOpen));
                 for (int i = tabStops.indexOf(kIdBrowseOpen); i != position;
@@ -1270,7 +1281,9 @@ private slots:
                     Key(Qt::Key_Tab);
                 QCOMPARE(QApplication::focusWidget()->objectName().toInt(), tabStops[position]);
                 Key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-                QTest::qWait(50);
+                // A mnemonic presses its button a moment later, as the
+                // button shows itself pressed first.
+                QTest::qWait(modifiers == Qt::AltModifier ? 250 : 50);
                 QTRY_VERIFY(!dialog.IsJobAlive());
                 QCOMPARE(dialog.m_bRunning.load(), 0);
                 const bool pressesWrite =
@@ -1280,9 +1293,20 @@ private slots:
                          qPrintable(QString("from %1: %2")
                                         .arg(tabStops[position])
                                         .arg(m_watcher->messages.join("; "))));
+                const bool pressesStart =
+                    modifiers == Qt::AltModifier
+                        ? key == Qt::Key_S
+                        : tabStops[position] == kIdStart &&
+                              (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space);
+                QVERIFY2(m_watcher->messages.contains(Replacement(kept)) == pressesStart,
+                         qPrintable(QString("from %1: %2")
+                                        .arg(tabStops[position])
+                                        .arg(m_watcher->messages.join("; "))));
             });
             QVERIFY2(ReadWholeFile(m_drive->drivePath()) == disk,
                      qPrintable(QString("the disk changed from %1").arg(tabStops[position])));
+            QVERIFY2(ReadWholeFile(kept) == keptBytes,
+                     qPrintable(QString("%1 changed from %2").arg(kept.c_str()).arg(tabStops[position])));
         }
         CImageButton::SetUrlOpener(previousOpener);
     }
@@ -1471,6 +1495,297 @@ private slots:
         });
     }
 
+    // The Browse dialogs as the toolkit shows them: each opens in the folder
+    // of its field's image, proposing its name, or else where the last
+    // image was chosen, else in the start directory; never in the folder
+    // of the drive that "Other..." chose (/dev, or a file's folder), so a
+    // bare name typed there lands beside the images.
+    void browseOpensWhereTheImagesAreNeverInTheDrivesFolder()
+    {
+        const QString images = QString::fromStdString(m_drive->PathFor("images"));
+        const QString drives = QString::fromStdString(m_drive->PathFor("drives"));
+        QVERIFY(QDir().mkpath(images) && QDir().mkpath(drives));
+        const QString otherDrive = drives + "/other.bin";
+        WriteWholeFile(otherDrive.toStdString(), VirtualDrive::Pattern(kBytesPerDisk));
+        qputenv("XDG_CONFIG_HOME", m_drive->PathFor("config").c_str());
+        RunProgram([&](CDiskImageDlg& dialog) {
+            QString openedIn;
+            QString proposed;
+            const auto answer = [&](const QString& typed) {
+                AnswerToolkitFileDialog([&, typed](QFileDialog& files) {
+                    openedIn = files.directory().absolutePath();
+                    proposed = files.selectedFiles().value(0);
+                    TypeIntoFileDialog(files, typed);
+                });
+            };
+            answer(images + "/first.img");
+            Press(Item(kIdBrowseSave));
+            QCOMPARE(openedIn, QDir::currentPath());
+            QCOMPARE(TextOf(Item(kIdSavePath)), images + "/first.img");
+
+            answer(otherDrive);
+            Key(Qt::Key_V, Qt::AltModifier);
+            Key(Qt::Key_End);
+            QTRY_COMPARE(QString::fromStdString(DrivePath()), otherDrive);
+            QCOMPARE(openedIn, QString("/dev"));
+
+            answer({});
+            Press(Item(kIdBrowseSave));
+            QCOMPARE(openedIn, images);
+            QCOMPARE(proposed, images + "/first.img");
+            QCOMPARE(TextOf(Item(kIdSavePath)), QString());
+
+            answer("out2.cim");
+            Press(Item(kIdBrowseSave));
+            QCOMPARE(openedIn, images);
+            QCOMPARE(TextOf(Item(kIdSavePath)), images + "/out2.cim");
+            QCOMPARE(dialog.m_bCompressed, 1);
+        });
+    }
+
+    // The Write group's Browse is the toolkit's open dialog: it lists every
+    // image kind and all files, refuses a name that is not there (saying
+    // so, and staying open), and takes an image of any name, which is
+    // then written.
+    void writeBrowseIsAnOpenDialogForEveryImageKind()
+    {
+        const std::string image = m_drive->PathFor("disk.vfd");
+        std::vector<std::uint8_t> bytes = VirtualDrive::Pattern(kBytesPerDisk);
+        for (auto& byte : bytes)
+            byte ^= 0x77;
+        WriteWholeFile(image, bytes);
+        const QString missing = QString::fromStdString(m_drive->PathFor("missing.img"));
+        m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
+        RunProgram([&](CDiskImageDlg& dialog) {
+            QStringList filters;
+            bool openForm = false;
+            bool stillOpenAfterTheMissingName = false;
+            AnswerToolkitFileDialog([&](QFileDialog& files) {
+                filters = files.nameFilters();
+                openForm = files.acceptMode() == QFileDialog::AcceptOpen &&
+                           files.fileMode() == QFileDialog::ExistingFile;
+                TypeIntoFileDialog(files, missing);
+                QTRY_VERIFY(!m_watcher->messages.isEmpty());
+                stillOpenAfterTheMissingName = files.isVisible();
+                TypeIntoFileDialog(files, QString::fromStdString(image));
+            });
+            Press(Item(kIdBrowseOpen));
+            QVERIFY(openForm);
+            QVERIFY2(!filters.isEmpty() && filters.last() == "All files (*)", qPrintable(filters.join(";;")));
+            for (const char* kind : {"*.img", "*.ima", "*.vfd", "*.bin", "*.cim", "*.exe"})
+                QVERIFY2(filters.first().contains(kind), kind);
+            QVERIFY(stillOpenAfterTheMissingName);
+            QCOMPARE(m_watcher->messages.size(), 1);
+            QVERIFY2(m_watcher->messages[0].contains("missing.img") &&
+                         m_watcher->messages[0].contains("not found"),
+                     qPrintable(m_watcher->messages[0]));
+            QCOMPARE(TextOf(Item(kIdOpenPath)), QString::fromStdString(image));
+
+            m_watcher->messages.clear();
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdWrite));
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(m_watcher->messages, (QStringList{Confirmation(image), "Done!|Image Writting Completed"}));
+        });
+        QCOMPARE(ReadWholeFile(m_drive->drivePath()), bytes);
+    }
+
+    // An image that went away after it was chosen: Write says so and does
+    // not ask whether to replace the disk, which stays as it was.
+    void writeOfAMissingImageSaysSoBeforeAsking()
+    {
+        const std::string image = m_drive->PathFor("gone.img");
+        WriteWholeFile(image, std::vector<std::uint8_t>(kBytesPerDisk, 0x3C));
+        const std::vector<std::uint8_t> disk = ReadWholeFile(m_drive->drivePath());
+        m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
+        RunProgram([&](CDiskImageDlg& dialog) {
+            dialog.SetFileDialogRunner(
+                [&](const FileDialogRequest&) { return FileDialogAnswer(image.c_str(), 0); });
+            Press(Item(kIdBrowseOpen));
+            std::filesystem::remove(image);
+            Press(Item(kIdWrite));
+            QTRY_VERIFY(!m_watcher->messages.isEmpty());
+            QTest::qWait(100);
+            QCOMPARE(m_watcher->messages,
+                     QStringList{QString::fromStdString("Unable to open|Invalid Image File Please Make sure "
+                                                        "file is valid!!!\n" + image +
+                                                        ": No such file or directory.")});
+            QVERIFY(!dialog.IsJobAlive());
+            QCOMPARE(QApplication::focusWidget(), Item(kIdWrite));
+        });
+        QCOMPARE(ReadWholeFile(m_drive->drivePath()), disk);
+    }
+
+    // A second Start over the image of the first asks before replacing it,
+    // with No as the default answer: every answer but Yes, by mouse or key,
+    // keeps the file byte for byte; Yes replaces it with the disk.
+    void startOverAnExistingImageAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaces");
+        using A = MessageBoxWatcher::QuestionAnswer;
+        QTest::newRow("clickNo") << int(A::ClickNo) << false;
+        QTest::newRow("enterOnTheDefault") << int(A::EnterKey) << false;
+        QTest::newRow("spaceOnTheDefault") << int(A::SpaceKey) << false;
+        QTest::newRow("escape") << int(A::EscapeKey) << false;
+        QTest::newRow("clickYes") << int(A::ClickYes) << true;
+    }
+
+    void startOverAnExistingImageAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, replaces);
+        const std::string image = m_drive->PathFor("again.img");
+        const std::vector<std::uint8_t> earlier(kBytesPerDisk, 0x5A);
+        RunProgram([&](CDiskImageDlg& dialog) {
+            ChooseSavePath(dialog, "again.img");
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            Press(Item(kIdStart));
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(m_watcher->messages, QStringList{QString("Done|") + kReadDone});
+            WriteWholeFile(image, earlier);
+
+            m_watcher->messages.clear();
+            m_watcher->question = MessageBoxWatcher::QuestionAnswer(answer);
+            bool noByDefault = false;
+            m_watcher->onShown = [&](const QString&, QMessageBox& box) {
+                noByDefault = box.defaultButton() == box.button(QMessageBox::No) &&
+                              box.escapeButton() == box.button(QMessageBox::No) &&
+                              QApplication::focusWidget() == box.button(QMessageBox::No);
+            };
+            Key(Qt::Key_Space);  // the keyboard is back on Start
+            QTRY_VERIFY(!m_watcher->messages.isEmpty());
+            QCOMPARE(m_watcher->messages[0], Replacement(image));
+            QVERIFY(noByDefault);
+            m_watcher->onShown = nullptr;
+            if (replaces)
+                QVERIFY(finished.wait(20000));
+            QTest::qWait(100);
+            QTRY_VERIFY(!dialog.IsJobAlive());
+            QCOMPARE(m_watcher->messages.size(), replaces ? 2 : 1);
+            QCOMPARE(TextOf(Item(kIdStart)), QString("&Start"));
+            QCOMPARE(QApplication::focusWidget(), Item(kIdStart));
+        });
+        QCOMPARE(ReadWholeFile(image), replaces ? VirtualDrive::Pattern(kBytesPerDisk) : earlier);
+    }
+
+    // While a job runs, the keyboard rests on its Cancel, however the job
+    // was started: a real Space from the keyboard cancels it and opens no
+    // web page.  For a write of a compressed image the keyboard comes back
+    // to Write after the unpacking, which disables it; a rescue's window
+    // has the keyboard, on its Stop, and the dialog's own focus is on
+    // Start.
+    void theKeyboardRestsOnCancelDuringAJob_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("job");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("readByMouse") << "read.img" << int(kIdStart) << "mouse";
+        QTest::newRow("readBySpaceOnStart") << "read.img" << int(kIdStart) << "space";
+        QTest::newRow("readByAltSFromBrowse") << "read.img" << int(kIdStart) << "alt";
+        QTest::newRow("readByAltSFromTheVerifyBox") << "read.img" << int(kIdStart) << "altFromVerify";
+        QTest::newRow("writeByMouse") << "source.img" << int(kIdWrite) << "mouse";
+        QTest::newRow("writeOfAPackedImageBySpace") << "source.cim" << int(kIdWrite) << "space";
+        QTest::newRow("rescueByAltU") << "rescue.img" << int(kIdRescue) << "alt";
+    }
+
+    void theKeyboardRestsOnCancelDuringAJob()
+    {
+        QFETCH(QString, image);
+        QFETCH(int, job);
+        QFETCH(QString, how);
+        const std::string path = m_drive->PathFor(image.toStdString());
+        if (image == "source.cim")
+            MakeCompressedImage("source.cim");
+        else if (job == kIdWrite)
+            WriteWholeFile(path, std::vector<std::uint8_t>(kBytesPerDisk, 0x3C));
+        int pagesOpened = 0;
+        const CImageButton::UrlOpener previousOpener = CImageButton::SetUrlOpener([&](const QUrl&) {
+            ++pagesOpened;
+            return true;
+        });
+        m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
+        RunProgram([&](CDiskImageDlg& dialog) {
+            dialog.SetFileDialogRunner(
+                [&](const FileDialogRequest&) { return FileDialogAnswer(path.c_str(), 0); });
+            const int browse = job == kIdWrite ? kIdBrowseOpen : kIdBrowseSave;
+            Press(Item(browse));
+            QTRY_COMPARE(QApplication::focusWidget(), Item(browse));
+            QWidget* focusMidJob = nullptr;
+            QWidget* dialogFocusMidJob = nullptr;
+            bool cancelled = false;
+            connect(&dialog, &QWidget::windowTitleChanged, this, [&](const QString& title) {
+                if (cancelled || !title.endsWith(" 10%"))
+                    return;
+                cancelled = true;
+                focusMidJob = QApplication::focusWidget();
+                dialogFocusMidJob = dialog.focusWidget();
+                Key(Qt::Key_Space);
+            });
+            QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+            const int startKey = job == kIdRescue ? Qt::Key_U : Qt::Key_S;
+            if (how == "mouse") {
+                Press(Item(job));
+            } else if (how == "space") {
+                while (QApplication::focusWidget() != Item(job))
+                    Key(Qt::Key_Tab);
+                Key(Qt::Key_Space);
+            } else {
+                if (how == "altFromVerify") {
+                    while (QApplication::focusWidget() != Item(kIdVerifyAfterWrite))
+                        Key(Qt::Key_Tab);
+                }
+                Key(Qt::Key(startKey), Qt::AltModifier);
+            }
+            QVERIFY(finished.wait(30000));
+            QVERIFY(cancelled);
+            if (job == kIdRescue) {
+                QVERIFY(dialog.RescueWindow() != nullptr);
+                QCOMPARE(focusMidJob, static_cast<QWidget*>(dialog.RescueWindow()->CloseButton()));
+                QCOMPARE(dialogFocusMidJob, Item(kIdStart));
+            } else {
+                QCOMPARE(focusMidJob, Item(job));
+            }
+            QVERIFY2(m_watcher->messages.contains(job == kIdWrite ? "Stopped|Image Writting cancled by user"
+                                                                  : "Alert!|Operation Cancelled."),
+                     qPrintable(m_watcher->messages.join("; ")));
+            QCOMPARE(pagesOpened, 0);
+        });
+        CImageButton::SetUrlOpener(previousOpener);
+    }
+
+    // The path fields take no typing and look so: drawn on the dialog's
+    // face, not on the white of a field one types into; Enter there, where
+    // a dialog would press its default button, Done, keeps the program
+    // open, and Escape still closes it.
+    void pathFieldsLookReadOnlyAndEnterThereKeepsTheDialog()
+    {
+        RunProgram([&](CDiskImageDlg& dialog) {
+            QVERIFY(dialog.palette().color(QPalette::Base) != dialog.palette().color(QPalette::Window));
+            ChooseSavePath(dialog, "shown.img");
+            for (int id : {kIdSavePath, kIdOpenPath}) {
+                auto* field = qobject_cast<QLineEdit*>(Item(id));
+                QVERIFY(field->isReadOnly());
+                const QImage picture = PictureOf(field).convertToFormat(QImage::Format_RGB32);
+                const qreal scale = picture.devicePixelRatio();
+                // Right of any text, inside the frame.
+                const QPoint inside(int((field->width() - 6) * scale), int(field->height() / 2 * scale));
+                QCOMPARE(QColor(picture.pixel(inside)), dialog.palette().color(QPalette::Window));
+                while (QApplication::focusWidget() != field)
+                    Key(Qt::Key_Tab);
+                Key(Qt::Key_Return);
+                Key(Qt::Key_Enter, Qt::KeypadModifier);
+                QTest::qWait(100);
+                QVERIFY(dialog.isVisible());
+                QCOMPARE(QApplication::focusWidget(), field);
+            }
+            QCOMPARE(m_watcher->messages, QStringList());
+            Key(Qt::Key_Escape);
+            QTRY_VERIFY(!dialog.isVisible());
+        });
+        QCOMPARE(m_closedWith, std::optional<int>(QDialog::Rejected));
+    }
+
     // The image buttons draw a dotted focus rectangle inside their edge when
     // the keyboard is on them, at whatever scale the screen has (the test
     // runs at several): checked on the pixels of the button with and
@@ -1507,6 +1822,43 @@ private slots:
                 QVERIFY2(changedAlongColumn(inset, inset, h - inset - 1) > 0.4, qPrintable(what));
                 QVERIFY2(changedAlongColumn(w - inset - 1, inset, h - inset - 1) > 0.4, qPrintable(what));
                 QVERIFY2(changedAlongRow(1, inset, w - inset - 1) < 0.1, qPrintable(what));
+            }
+        });
+    }
+
+    // The push buttons show the keyboard as the image buttons do, with a
+    // dotted rectangle inside their edge, at every scale: Done with the
+    // keyboard is told apart from Done as the default button while the
+    // keyboard is on a field, where the style draws both alike.
+    void pushButtonsShowTheFocus()
+    {
+        RunProgram([&](CDiskImageDlg&) {
+            for (int id : {kIdBrowseSave, kIdBrowseOpen, kIdOk, kIdRescue}) {
+                QWidget* button = Item(id);
+                while (QApplication::focusWidget() != button)
+                    Key(Qt::Key_Tab);
+                QTest::qWait(20);
+                const QImage focused = PictureOf(button);
+                // To the next field, whence Enter presses Done as it would
+                // with the keyboard on it.
+                while (qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr)
+                    Key(Qt::Key_Tab);
+                QTest::qWait(20);
+                const QImage unfocused = PictureOf(button);
+                QCOMPARE(focused.size(), unfocused.size());
+                const qreal scale = focused.devicePixelRatio();
+                const int inset = 3;
+                const int w = button->width();
+                const int h = button->height();
+                const QString what = QString("button %1 at scale %2").arg(id).arg(scale);
+                QVERIFY2(ChangedShare(focused, unfocused, scale, inset, w - inset - 1, inset, true) > 0.4,
+                         qPrintable(what));
+                QVERIFY2(ChangedShare(focused, unfocused, scale, inset, w - inset - 1, h - inset - 1, true) > 0.4,
+                         qPrintable(what));
+                QVERIFY2(ChangedShare(focused, unfocused, scale, inset, h - inset - 1, inset, false) > 0.4,
+                         qPrintable(what));
+                QVERIFY2(ChangedShare(focused, unfocused, scale, inset, h - inset - 1, w - inset - 1, false) > 0.4,
+                         qPrintable(what));
             }
         });
     }
@@ -1588,6 +1940,44 @@ private:
 
     QWidget* Item(int id) const { return m_dialog->GetDlgItem(id); }
 
+    // Once the toolkit's file dialog is up (with the keyboard), runs act on
+    // it; the Browse or "Other..." that opens it returns only after it has
+    // closed.
+    void AnswerToolkitFileDialog(std::function<void(QFileDialog&)> act)
+    {
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, act = std::move(act)] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (files == nullptr || !files->isVisible() || QGuiApplication::focusWindow() != files->windowHandle())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act(*files);
+        });
+        poll->start(10);
+    }
+
+    // Puts name in the file dialog's name field and presses Enter, as a
+    // person types it; an empty name is Escape, cancelling the dialog.  The
+    // keyboard goes to the dialog first, as a click on it would take it
+    // there: not every window system gives it back after a box.
+    static void TypeIntoFileDialog(QFileDialog& files, const QString& name)
+    {
+        files.activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), files.windowHandle());
+        if (name.isEmpty()) {
+            Key(Qt::Key_Escape);
+            return;
+        }
+        auto* field = files.findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(field != nullptr);
+        // Set in one go: typed a letter at a time, the name would open the
+        // completion list, which takes the Enter that follows.
+        field->setText(name);
+        field->setFocus();
+        Key(Qt::Key_Return);
+    }
+
     // The question before a write of image onto drive (the fixture's drive
     // unless named), as the watcher records it.
     QString Confirmation(const std::string& image, const std::string& drive = {}) const
@@ -1595,6 +1985,13 @@ private:
         return QString(kConfirmWriteCaption) + "|" +
                QString::fromStdString(
                    ConfirmWriteText(image, drive.empty() ? m_drive->drivePath() : drive));
+    }
+
+    // The question before a read replaces the file at image.
+    QString Replacement(const std::string& image) const
+    {
+        return QString(kConfirmReplaceCaption) + "|" +
+               QString::fromStdString(ConfirmReplaceText(image, m_drive->drivePath()));
     }
 
     void ChooseSavePath(CDiskImageDlg& dialog, const std::string& name)

@@ -50,6 +50,7 @@ int main(int argc, char** argv)
 
     // The keyboard on Write, with an image chosen for it.
     const QString image = drive.PathFor("backup.img").c_str();
+    WriteWholeFile(image.toStdString(), VirtualDrive::Pattern(1474560));
     dialog.SetFileDialogRunner([image](const FileDialogRequest&) { return FileDialogAnswer(image, 0); });
     qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kIdBrowseOpen))->click();
     dialog.GetDlgItem(kIdWrite)->setFocus(Qt::TabFocusReason);
