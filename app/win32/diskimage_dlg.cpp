@@ -422,6 +422,7 @@ void CDiskImageDlg::EnableControl(int controlId, bool on)
     OnDialogThread([this, controlId, on] {
         if (HWND control = GetDlgItem(m_hWnd, controlId))
             EnableWindow(control, on ? TRUE : FALSE);
+        m_commands.OnControlEnabled(controlId, on);
     });
 }
 

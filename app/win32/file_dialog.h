@@ -1,12 +1,13 @@
-// The file dialog the Browse commands run.  Mirvel.exe links the common
-// file dialog (file_dialog_common.cpp); a test build may link a stand-in
-// with the same contract.
+// The file dialog the Browse commands and "Other..." run.  Mirvel.exe links
+// the common file dialog (file_dialog_common.cpp); a test build may link a
+// stand-in with the same contract.
 #pragma once
 
 #include "app/dialog_host.h"
 
 #include <windows.h>
 
-// Runs the save form of a file dialog owned by owner, modally, and returns
+// Runs a file dialog owned by owner, modally, as the request says (the save
+// form for a new image, the open form for an existing file), and returns
 // the chosen path (empty when cancelled) and the filter entry chosen.
 FileChoice AskForFile(HWND owner, const FileChoiceRequest& request);

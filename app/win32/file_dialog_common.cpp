@@ -1,5 +1,6 @@
-// The Browse commands' file dialog: the platform's common file dialog in its
-// save form, with the ANSI call.
+// The file dialog of the Browse commands and of "Other...": the platform's
+// common file dialog, its save form for a new image and its open form for
+// an existing file, with the ANSI calls.
 #include "app/win32/file_dialog.h"
 #include "platform/utf8_path.h"
 
@@ -25,6 +26,9 @@ FileChoice AskForFile(HWND owner, const FileChoiceRequest& request)
 {
     const std::string filter = CommonDialogFilter(request.filter);
     char path[kUtf8MaxPathBytes] = {};
+    if (request.proposedName.size() < kUtf8MaxPathBytes)
+        request.proposedName.copy(path, kUtf8MaxPathBytes - 1);
+    const bool save = request.purpose == FileChoicePurpose::NewImage;
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
@@ -32,13 +36,15 @@ FileChoice AskForFile(HWND owner, const FileChoiceRequest& request)
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = path;
     dialog.nMaxFile = kUtf8MaxPathBytes;
-    dialog.lpstrDefExt = request.defaultExtension.c_str();
-    // The Read group's dialog names a file to create; the Write group's an
-    // image that must be reachable.  Neither asks before an existing file.
+    dialog.lpstrInitialDir = request.startFolder.empty() ? nullptr : request.startFolder.c_str();
+    dialog.lpstrDefExt = request.defaultExtension.empty() ? nullptr : request.defaultExtension.c_str();
+    // The save form asks nothing before an existing file (the dialog logic
+    // asks before a read replaces it); the open form takes only a file
+    // that exists.
     dialog.Flags = OFN_EXPLORER | OFN_ENABLESIZING |
-                   (request.purpose == FileChoicePurpose::NewImage ? OFN_NONETWORKBUTTON : OFN_PATHMUSTEXIST);
+                   (save ? OFN_NONETWORKBUTTON : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
     FileChoice choice;
-    if (GetSaveFileNameA(&dialog)) {
+    if (save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog)) {
         choice.path = path;
         choice.filterIndex = static_cast<int>(dialog.nFilterIndex) - 1;
     }

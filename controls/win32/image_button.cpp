@@ -240,10 +240,16 @@ void CImageButton::OnMouseMoveMessage(WPARAM keys, LPARAM point)
     }
 }
 
-// Whoever had the focus, it moves on past the disabled button, as the
-// dialog's keyboard would.
+// The keyboard, when the button had it, moves on past the disabled button,
+// as the dialog's keyboard would; the system has taken it away from the
+// button by now.  Where another control has it (the job's Cancel, or the
+// rescue window), it stays there.
 void CImageButton::OnDisabled()
 {
+    if (GetFocus() != nullptr) {
+        EndHover();
+        return;
+    }
     HWND parent = GetParent(m_hWnd);
     HWND next = parent ? GetNextDlgTabItem(parent, m_hWnd, FALSE) : nullptr;
     if (next != nullptr && next != m_hWnd)

@@ -27,8 +27,9 @@
 //   chooser PROGRAM IMAGE OTHER       the drive chooser with drives A: and B:
 //                                     (B: read into IMAGE, then "Other..."
 //                                     with the file OTHER), remembered
-//   sweep PROGRAM IMAGE               Enter, Space and every mnemonic from
-//                                     every focus, IMAGE chosen for Write
+//   sweep PROGRAM IMAGE KEPT          Enter, Space and every mnemonic from
+//                                     every focus, IMAGE chosen for Write and
+//                                     the existing KEPT for Read
 //   verify PROGRAM IMAGE              the verify box: cleared, remembered,
 //                                     checked; IMAGE written each way
 //   rescue PROGRAM IMAGE              a rescue by keyboard alone: Browse,
@@ -42,6 +43,14 @@
 //   hold-rescue PROGRAM IMAGE GO      a rescue by keyboard, its window held
 //                                     mid-rescue until GO exists and at its
 //                                     end until GO.end exists (screenshots)
+//   replace PROGRAM IMAGE no|yes      Start over the existing IMAGE: its
+//                                     question answered No every way, or Yes
+//   busy-focus PROGRAM IMAGE SECTORS GO  a read started by Alt+S, the
+//                                     keyboard on Cancel, a real Space
+//   open-browse PROGRAM IMAGE MISSING the Write group's file dialog: its
+//                                     types, MISSING refused, IMAGE written
+//   folders PROGRAM DRIVEFILE         where each Browse opens, "Other..."
+//                                     choosing DRIVEFILE between
 //
 // In the stall scenarios the drive delivers SECTORS sectors and then waits
 // until the driver creates the file GO.  PROGRAM and IMAGE are relative to
@@ -190,6 +199,39 @@ HWND FindDialogWindow(DWORD processId, const std::string& caption,
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
     return query.found;
 }
+
+struct OwnedQuery {
+    HWND owner;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchOwned(HWND window, LPARAM lParam)
+{
+    auto* query = reinterpret_cast<OwnedQuery*>(lParam);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (GetWindow(window, GW_OWNER) != query->owner || std::strcmp(className, "#32770") != 0 ||
+        !IsWindowVisible(window))
+        return TRUE;
+    query->found = window;
+    return FALSE;
+}
+
+// A dialog window (a message box) that owner owns, whatever its caption.
+HWND FindOwnedDialog(HWND owner)
+{
+    OwnedQuery query{owner};
+    EnumWindows(MatchOwned, reinterpret_cast<LPARAM>(&query));
+    return query.found;
+}
+
+// The file dialogs: the common dialog's captions, its file type list, and
+// the folder the test build's stand-in shows (standin_file_dialog.rc).
+constexpr const char* kSaveDialogCaption = "Save As";
+constexpr const char* kOpenDialogCaption = "Open";
+constexpr int kFileNameField = 0x47C;
+constexpr int kFileTypeList = 0x470;
+constexpr int kStandInFolder = 0x600;
 
 // The rescue window's class and controls (app/win32/rescue_dlg.h).
 constexpr const char* kRescueWindowClass = "MirvelRescueWindow";
@@ -428,7 +470,8 @@ public:
     void ExpectFocus(int id, const char* when)
     {
         if (!WaitUntil([&] { return FocusedWindow() == Item(id); }, 5000))
-            Fail("%s the focus is not on control %d", when, id);
+            Fail("%s the focus is not on control %d but on %d", when, id,
+                 FocusedWindow() != nullptr ? GetDlgCtrlID(FocusedWindow()) : -1);
     }
 
     // A message box of the program with that caption, owned by the dialog
@@ -471,33 +514,45 @@ public:
             Fail("the box did not close");
     }
 
+    // The file dialog the dialog opened: its save form ("Save As"), or its
+    // open form ("Open"); nullptr when none is up.
+    HWND FileDialog() const
+    {
+        const auto ownFileDialog = [this](HWND window) {
+            return GetWindow(window, GW_OWNER) == m_dialog && GetDlgItem(window, kFileNameField) != nullptr;
+        };
+        HWND found = FindDialogWindow(m_program.Id(), kSaveDialogCaption, ownFileDialog);
+        return found != nullptr ? found : FindDialogWindow(m_program.Id(), kOpenDialogCaption, ownFileDialog);
+    }
+
+    HWND WaitForFileDialog()
+    {
+        HWND fileDialog = nullptr;
+        WaitUntil([&] { return (fileDialog = FileDialog()) != nullptr; });
+        if (fileDialog == nullptr)
+            Fail("no file dialog appeared");
+        return fileDialog;
+    }
+
     // Types path into the file dialog the dialog opened (an empty path
     // cancels it), after choosing the file type typeIndex unless it is -1.
     // A Browse command's dialog comes with the Browse controls disabled.
     void AnswerFileDialog(const std::string& path, int typeIndex = -1, bool fromBrowse = true)
     {
-        HWND fileDialog = nullptr;
-        WaitUntil([&] {
-            fileDialog = FindDialogWindow(m_program.Id(), "Save As", [this](HWND window) {
-                return GetWindow(window, GW_OWNER) == m_dialog && GetDlgItem(window, 0x47C) != nullptr;
-            });
-            return fileDialog != nullptr;
-        });
-        if (fileDialog == nullptr) {
-            Fail("no file dialog appeared");
+        HWND fileDialog = WaitForFileDialog();
+        if (fileDialog == nullptr)
             return;
-        }
         if (fromBrowse)
             ExpectEnabled({kBrowseSave, kBrowseOpen, kSavePath, kOpenPath}, false);
         if (path.empty()) {
             PostMessageA(fileDialog, WM_COMMAND, IDCANCEL, 0);
         } else {
             if (typeIndex >= 0) {
-                HWND types = GetDlgItem(fileDialog, 0x470);
+                HWND types = GetDlgItem(fileDialog, kFileTypeList);
                 Ask(types, CB_SETCURSEL, static_cast<WPARAM>(typeIndex));
-                Ask(fileDialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+                Ask(fileDialog, WM_COMMAND, MAKEWPARAM(kFileTypeList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
             }
-            Ask(GetDlgItem(fileDialog, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+            Ask(GetDlgItem(fileDialog, kFileNameField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
             PostMessageA(fileDialog, WM_COMMAND, IDOK, 0);
         }
         if (!WaitUntil([fileDialog] { return !IsWindow(fileDialog); }))
@@ -1502,23 +1557,40 @@ std::string MnemonicLetters()
     return letters;
 }
 
-// Opens the dialog with image chosen for the Write group.
-std::unique_ptr<Session> OpenWithImage(const std::string& program, const std::string& image)
+// Chooses image for the Write group and, unless empty, readImage for the
+// Read group, where they are not chosen already.
+void ChooseImages(Session& session, const std::string& image, const std::string& readImage)
+{
+    if (!readImage.empty() && session.Text(kSavePath) != FullPath(readImage))
+        session.Browse(kBrowseSave, FullPath(readImage));
+    if (session.Text(kOpenPath) != FullPath(image))
+        session.Browse(kBrowseOpen, FullPath(image));
+}
+
+// Opens the dialog with image chosen for the Write group (and readImage
+// for the Read group, unless empty).
+std::unique_ptr<Session> OpenWithImage(const std::string& program, const std::string& image,
+                                       const std::string& readImage = {})
 {
     auto session = std::make_unique<Session>();
     if (!session->Open(program))
         return nullptr;
-    session->Browse(kBrowseOpen, FullPath(image));
+    ChooseImages(*session, image, readImage);
     return session;
 }
 
-// What came of a key: the question before a write was asked (and answered
-// No), the empty path's box came, or the dialog closed.  Message boxes and
-// file dialogs the key opened are closed: the empty path's box with OK, a
-// file dialog cancelled.  A rescue window never opens: nothing is chosen
-// to rescue into.
+const char* const kReplaceCaption = "Replace the Image?";
+
+// What came of a key: the question before a write or before a read
+// replaces the Read group's file was asked (and answered No), a rescue was
+// refused (the Read group's file has no map to go on from), the empty
+// path's box came, or the dialog closed.  Message boxes and file dialogs
+// the key opened are closed: the empty path's box and the refusal with OK,
+// a file dialog cancelled, the window of a refused rescue.
 struct KeyOutcome {
     bool asked = false;
+    bool replaceAsked = false;
+    bool rescueRefused = false;
     bool emptyPath = false;
     bool closed = false;
 };
@@ -1528,7 +1600,12 @@ KeyOutcome SettleAfterKey(Session& session)
     KeyOutcome outcome;
     const DWORD pid = session.Process().Id();
     const ULONGLONG until = GetTickCount64() + 800;
-    while (GetTickCount64() < until) {
+    // A job (the refused rescue) ends before the key is taken as settled.
+    const auto busy = [&] {
+        return session.Text(kStart) != "&Start" || !IsWindowEnabled(session.Item(kRescue));
+    };
+    const ULONGLONG cap = GetTickCount64() + g_timeoutMs;
+    while (GetTickCount64() < until || (busy() && GetTickCount64() < cap)) {
         if (!session.Process().Running()) {
             outcome.closed = true;
             return outcome;
@@ -1536,10 +1613,16 @@ KeyOutcome SettleAfterKey(Session& session)
         if (HWND box = FindDialogWindow(pid, kQuestionCaption)) {
             outcome.asked = true;
             session.Dismiss(box, IDNO);
+        } else if (HWND replace = FindDialogWindow(pid, kReplaceCaption)) {
+            outcome.replaceAsked = true;
+            session.Dismiss(replace, IDNO);
+        } else if (HWND refusal = FindDialogWindow(pid, "Rescue")) {
+            outcome.rescueRefused = Session::BoxText(refusal).rfind("Unable to rescue the disk.", 0) == 0;
+            session.Dismiss(refusal);
         } else if (HWND error = FindDialogWindow(pid, "Error")) {
             outcome.emptyPath = Session::BoxText(error) == "Please Select a path first!";
             session.Dismiss(error);
-        } else if (FindDialogWindow(pid, "Save As") != nullptr) {
+        } else if (session.FileDialog() != nullptr) {
             session.AnswerFileDialog("", -1, true);
         }
         Sleep(50);
@@ -1547,24 +1630,26 @@ KeyOutcome SettleAfterKey(Session& session)
     if (session.Process().Running() && session.Text(kWrite) != "W&rite")
         Fail("a write started without the question");
     if (HWND rescue = FindRescueWindow(pid)) {
-        Fail("a rescue window opened with no image chosen");
+        if (!outcome.rescueRefused)
+            Fail("a rescue window opened without its rescue being refused");
         PostMessageA(rescue, WM_CLOSE, 0, 0);
+        WaitUntil([rescue] { return !IsWindowVisible(rescue); }, 10000);
     }
     return outcome;
 }
 
 // Enter, Space and every mnemonic with Alt, from every place the keyboard
-// can be in the idle dialog with an image chosen for the Write group: no
-// key writes without the question, the question comes exactly where the
-// key presses Write, and it is answered No.  A key that closes the dialog
-// (Enter on a field or on "&Done", Alt+D) is followed by a fresh start;
-// one that opened the Write group's file dialog, which was cancelled, by
-// choosing the image again.  Enter and Space on Homepage open its page in
-// a browser and are left out.  No image is chosen for the Read group, so
-// Start and "Resc&ue" (Alt+U from anywhere, Enter and Space on it) only
-// say so: the sweep never reads either.  The script checks the disk
-// afterwards.
-int Sweep(const std::string& program, const std::string& image)
+// can be in the idle dialog with an image chosen for the Write group and
+// an existing file (without a map) for the Read group: no key writes or
+// replaces the file without its question, each question comes exactly
+// where the key presses Write or Start, and it is answered No.  A key that
+// closes the dialog (Enter on a field or on "&Done", Alt+D) is followed by
+// a fresh start; one that opened a file dialog, which was cancelled, by
+// choosing the images again.  Enter and Space on Homepage open its page in
+// a browser and are left out.  "Resc&ue" (Alt+U from anywhere, Enter and
+// Space on it) is refused, as the file has no map to go on from.  The
+// script checks the disk and the file afterwards.
+int Sweep(const std::string& program, const std::string& image, const std::string& kept)
 {
     struct SweepKey {
         std::string name;
@@ -1574,19 +1659,17 @@ int Sweep(const std::string& program, const std::string& image)
     std::vector<SweepKey> keys = {{"Enter", VK_RETURN, false}, {"Space", VK_SPACE, false}};
     for (char letter : MnemonicLetters())
         keys.push_back({std::string("Alt+") + letter, static_cast<UINT>(letter), true});
-    std::unique_ptr<Session> session = OpenWithImage(program, image);
+    std::unique_ptr<Session> session = OpenWithImage(program, image, kept);
     if (!session)
         return 1;
     for (int stop : kTabStops) {
         for (const SweepKey& key : keys) {
             if (stop == kHomepage && !key.alt)
                 continue;
-            if (!session->Process().Running() || session->Text(kOpenPath) != FullPath(image)) {
-                if (session->Process().Running())
-                    session->Browse(kBrowseOpen, FullPath(image));
-                else if (!(session = OpenWithImage(program, image)))
-                    return 1;
-            }
+            if (session->Process().Running())
+                ChooseImages(*session, image, kept);
+            else if (!(session = OpenWithImage(program, image, kept)))
+                return 1;
             HWND focus = session->Item(stop);
             Ask(session->Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), TRUE);
             session->ExpectFocus(stop, ("before " + key.name).c_str());
@@ -1599,9 +1682,14 @@ int Sweep(const std::string& program, const std::string& image)
             if (outcome.asked != pressesWrite)
                 Fail("%s on control %d %s", key.name.c_str(), stop,
                      outcome.asked ? "asked to write" : "did not ask before writing");
+            const bool pressesStart = key.alt ? key.key == 'S' : stop == kStart;
+            if (outcome.replaceAsked != pressesStart)
+                Fail("%s on control %d %s", key.name.c_str(), stop,
+                     outcome.replaceAsked ? "asked to replace the file" : "did not ask before replacing the file");
             const bool pressesRescue = key.alt ? key.key == 'U' : stop == kRescue;
-            if (pressesRescue && !outcome.emptyPath)
-                Fail("%s on control %d did not press Rescue", key.name.c_str(), stop);
+            if (pressesRescue != outcome.rescueRefused)
+                Fail("%s on control %d %s", key.name.c_str(), stop,
+                     pressesRescue ? "did not press Rescue" : "pressed Rescue");
             if (outcome.closed && session->Process().WaitForExit() != 0)
                 Fail("%s on control %d ended the program abnormally", key.name.c_str(), stop);
         }
@@ -2021,8 +2109,8 @@ int CloseDuringRescue(const std::string& program, const std::string& image, int 
         return 1;
     }
     session.ExpectEnabled({kRescue, IDOK, kBrowseSave}, false);
-    if (!WaitUntil([&] { return IsChild(window, session.FocusedWindow()) != FALSE; }, 10000))
-        Fail("the rescue window does not have the keyboard mid-rescue");
+    if (!WaitUntil([&] { return session.FocusedWindow() == GetDlgItem(window, kRescueClose); }, 10000))
+        Fail("the rescue window's Stop does not have the keyboard mid-rescue");
     PostMessageA(session.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
     Sleep(1000);
     if (!IsWindow(session.Dialog()) || !session.Process().Running())
@@ -2057,6 +2145,225 @@ int HoldRescue(const std::string& program, const std::string& image, const std::
     if (window != nullptr)
         PostMessageA(window, WM_CLOSE, 0, 0);
     session.CloseWithDone();
+    return 0;
+}
+
+// --- The questions and the keyboard around a job.
+
+// Start over the existing image: the question names the file and drive A:,
+// with No as its default, focused answer.  "no": answered No every way a
+// person might (Enter, Space, N, a click on No, Escape) and nothing is
+// read; "yes": Y, and the read replaces the file.  The script checks it.
+int Replace(const std::string& program, const std::string& image, bool yes)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.Browse(kBrowseSave, FullPath(image));
+    const std::string expected = "The file\n" + FullPath(image) +
+                                 "\nexists already.\n\nReplace it with an image of the disk in drive A:?";
+    const std::vector<std::pair<const char*, UINT>> noKeys = {
+        {"Enter", VK_RETURN}, {"Space", VK_SPACE}, {"N", 'N'}, {"a click on No", 0}, {"Escape", VK_ESCAPE}};
+    const std::vector<std::pair<const char*, UINT>> yesKeys = {{"Y", 'Y'}};
+    for (const auto& [name, key] : yes ? yesKeys : noKeys) {
+        session.Press(kStart);
+        HWND box = session.WaitForBox(kReplaceCaption);
+        if (box == nullptr)
+            return 1;
+        if (Session::BoxText(box) != expected)
+            Fail("the question says \"%s\", wanted \"%s\"", Session::BoxText(box).c_str(), expected.c_str());
+        ExpectNoByDefault(box, "the question before a file is replaced");
+        HWND no = GetDlgItem(box, IDNO);
+        if (key == 0)
+            PostMessageA(no, BM_CLICK, 0, 0);
+        else if (key == 'N' || key == 'Y')
+            PostLetter(no, static_cast<char>(key));
+        else
+            PostKey(no, key);
+        // Windows leaves a Yes/No box up on Escape; should a platform
+        // close it, that answer is not Yes either.
+        if (key == VK_ESCAPE && !WaitUntil([box] { return !IsWindow(box); }, 2000))
+            PostMessageA(no, BM_CLICK, 0, 0);
+        if (!WaitUntil([box] { return !IsWindow(box); }))
+            Fail("%s did not answer the question", name);
+        if (yes)
+            break;
+        Sleep(300);
+        if (session.Text(kStart) != "&Start" || session.Text(kStatus) != "")
+            Fail("after %s a read started: Start \"%s\", status \"%s\"", name, session.Text(kStart).c_str(),
+                 session.Text(kStatus).c_str());
+        session.ExpectIdle(name);
+        // A click on Start gives it the keyboard, as a click on any button.
+        session.ExpectFocus(kStart, ("after " + std::string(name)).c_str());
+    }
+    if (yes) {
+        HWND done = session.WaitForBox("Done");
+        if (done == nullptr)
+            return 1;
+        if (!IsCompletion(Session::BoxText(done), kReadDone))
+            Fail("the Done box says \"%s\"", Session::BoxText(done).c_str());
+        session.Dismiss(done);
+        session.ExpectIdle("after the read");
+    }
+    session.CloseWithDone();
+    return 0;
+}
+
+// A key from the keyboard itself, to whatever window has the focus.
+void TypeKey(WORD key)
+{
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_KEYBOARD;
+    inputs[0].ki.wVk = key;
+    inputs[1] = inputs[0];
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, inputs, sizeof inputs[0]);
+}
+
+// A read started by Alt+S from the Read group's Browse, which the launch
+// disables: the keyboard moves to Start, now Cancel, and a real Space from
+// the keyboard while the drive holds the read up cancels it (on Homepage
+// it would open a web page and let the read run on).
+int BusyFocus(const std::string& program, const std::string& image, int sectors, const std::string& goFile)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.Browse(kBrowseSave, FullPath(image));
+    PostAltLetter(session.Item(kBrowseSave), 's');
+    if (!WaitUntil([&] { return session.ProgressPosition() == sectors; })) {
+        Fail("the read did not reach the stall: progress %d", session.ProgressPosition());
+        Release(goFile);
+        return 1;
+    }
+    session.ExpectText(kStart, "Cancel", "the Start button");
+    session.ExpectFocus(kStart, "mid-read");
+    SetForegroundWindow(session.Dialog());
+    WaitUntil([&] { return GetForegroundWindow() == session.Dialog(); }, 5000);
+    TypeKey(VK_SPACE);
+    Sleep(500);
+    Release(goFile);
+    session.ExpectBox("Alert!", "Operation Cancelled.");
+    session.ExpectIdle("after the cancel");
+    session.ExpectFocus(kStart, "after the cancel");
+    session.CloseWithDone();
+    return 0;
+}
+
+// The Write group's Browse opens the system's open dialog: it lists every
+// image kind and all files, refuses a name that is not there (it stays
+// open, saying so in a box of its own), and takes an image of any name,
+// which Write then puts on the disk (the script compares).
+int OpenBrowse(const std::string& program, const std::string& image, const std::string& missing)
+{
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    session.Press(kBrowseOpen);
+    HWND fileDialog = session.WaitForFileDialog();
+    if (fileDialog == nullptr)
+        return 1;
+    if (TextOf(fileDialog) != kOpenDialogCaption)
+        Fail("the Write group's file dialog is \"%s\", not the open dialog", TextOf(fileDialog).c_str());
+    const std::vector<std::string> types = ComboItems(GetDlgItem(fileDialog, kFileTypeList));
+    if (types.empty() || types.back() != "All files (*)" || types.front().find("*.vfd") == std::string::npos ||
+        types.front().find("*.exe") == std::string::npos)
+        Fail("the file dialog lists %zu types, from \"%s\" to \"%s\"", types.size(),
+             types.empty() ? "" : types.front().c_str(), types.empty() ? "" : types.back().c_str());
+    Ask(GetDlgItem(fileDialog, kFileNameField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(FullPath(missing).c_str()));
+    PostMessageA(fileDialog, WM_COMMAND, IDOK, 0);
+    HWND refusal = nullptr;
+    WaitUntil([&] { return (refusal = FindOwnedDialog(fileDialog)) != nullptr || !IsWindow(fileDialog); });
+    if (!IsWindow(fileDialog)) {
+        Fail("the open dialog took %s, which is not there; the field reads \"%s\"", missing.c_str(),
+             session.Text(kOpenPath).c_str());
+        return 1;
+    }
+    if (refusal == nullptr) {
+        Fail("the open dialog said nothing of %s", missing.c_str());
+    } else {
+        Note(("refused: " + Session::BoxText(refusal)).c_str());
+        session.Dismiss(refusal);
+    }
+    Ask(GetDlgItem(fileDialog, kFileNameField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(FullPath(image).c_str()));
+    PostMessageA(fileDialog, WM_COMMAND, IDOK, 0);
+    if (!WaitUntil([fileDialog] { return !IsWindow(fileDialog); }))
+        Fail("the open dialog did not take %s", image.c_str());
+    session.ExpectText(kOpenPath, FullPath(image), "the open path");
+    session.Press(kWrite);
+    HWND question = session.WaitForBox(kQuestionCaption);
+    if (question == nullptr)
+        return 1;
+    session.Dismiss(question, IDYES);
+    HWND done = session.WaitForBox("Done!");
+    if (done == nullptr)
+        return 1;
+    if (!IsCompletion(Session::BoxText(done), "Image Writting Completed"))
+        Fail("the Done! box says \"%s\"", Session::BoxText(done).c_str());
+    session.Dismiss(done);
+    session.ExpectIdle("after the write");
+    session.CloseWithDone();
+    return 0;
+}
+
+// Where a Browse's file dialog opens: the stand-in shows the folder the
+// program asked for; the system's own dialog shows it by where a bare name
+// typed there lands.  Expects the dialog up to open in folder, and answers
+// it with name (a bare name, typed into the system's dialog as such) or
+// cancels it (name empty).
+void ExpectOpensIn(Session& session, const std::string& folder, const std::string& name)
+{
+    HWND fileDialog = session.WaitForFileDialog();
+    if (fileDialog == nullptr)
+        return;
+    HWND shownFolder = GetDlgItem(fileDialog, kStandInFolder);
+    if (shownFolder != nullptr && TextOf(shownFolder) != folder)
+        Fail("the file dialog opens in \"%s\", wanted \"%s\"", TextOf(shownFolder).c_str(), folder.c_str());
+    if (name.empty())
+        session.AnswerFileDialog("");
+    else
+        session.AnswerFileDialog(shownFolder != nullptr ? folder + "\\" + name : name);
+    WaitUntil([&] { return IsWindowEnabled(session.Item(kBrowseSave)) != FALSE; }, 10000);
+}
+
+// The Read group's Browse opens in the start directory, then in the folder
+// of the image it chose; "Other..." choosing a drive elsewhere changes
+// that in no way; cancelled (the field empty), it opens where the last
+// image was chosen; so does the Write group's.
+int Folders(const std::string& program, const std::string& driveFile)
+{
+    ForgetRememberedDrive();
+    CreateDirectoryA("images", nullptr);
+    Session session;
+    if (!session.Open(program))
+        return 1;
+    const std::string start = FullPath(".");
+    const std::string images = FullPath("images");
+    session.Press(kBrowseSave);
+    ExpectOpensIn(session, start.substr(0, start.size() - (start.back() == '\\' ? 1 : 0)), "");
+    session.Press(kBrowseSave);
+    session.AnswerFileDialog(FullPath("images\\first.img"));
+    session.ExpectText(kSavePath, FullPath("images\\first.img"), "the save path");
+
+    PressKey(session, 'v', true);
+    session.ExpectFocus(kDriveChooser, "after Alt+V");
+    PressKey(session, VK_END);
+    session.AnswerFileDialog(FullPath(driveFile), -1, false);
+    ExpectSelection(session, FullPath(driveFile), "after Other...");
+
+    session.Press(kBrowseSave);
+    ExpectOpensIn(session, images, "second.img");
+    session.ExpectText(kSavePath, FullPath("images\\second.img"), "the save path");
+    session.Press(kBrowseSave);
+    ExpectOpensIn(session, images, "");
+    session.ExpectText(kSavePath, "", "the save path after a cancelled Browse");
+    session.Press(kBrowseSave);
+    ExpectOpensIn(session, images, "third.img");
+    session.ExpectText(kSavePath, FullPath("images\\third.img"), "the save path");
+    session.Press(kBrowseOpen);
+    ExpectOpensIn(session, images, "");
+    session.CloseWithDone();
+    ForgetRememberedDrive();
     return 0;
 }
 
@@ -2107,8 +2414,8 @@ int main(int argc, char** argv)
         status = HoldChooser(program, argv[3]);
     else if (scenario == "chooser" && argc == 5)
         status = Chooser(program, argv[3], argv[4]);
-    else if (scenario == "sweep" && argc == 4)
-        status = Sweep(program, argv[3]);
+    else if (scenario == "sweep" && argc == 5)
+        status = Sweep(program, argv[3], argv[4]);
     else if (scenario == "verify" && argc == 4)
         status = Verify(program, argv[3]);
     else if (scenario == "rescue" && argc == 4)
@@ -2121,6 +2428,14 @@ int main(int argc, char** argv)
         status = CloseDuringRescue(program, argv[3], std::atoi(argv[4]), argv[5]);
     else if (scenario == "hold-rescue" && argc == 5)
         status = HoldRescue(program, argv[3], argv[4]);
+    else if (scenario == "replace" && argc == 5)
+        status = Replace(program, argv[3], std::string(argv[4]) == "yes");
+    else if (scenario == "busy-focus" && argc == 6)
+        status = BusyFocus(program, argv[3], std::atoi(argv[4]), argv[5]);
+    else if (scenario == "open-browse" && argc == 5)
+        status = OpenBrowse(program, argv[3], argv[4]);
+    else if (scenario == "folders" && argc == 4)
+        status = Folders(program, argv[3]);
     else if ((scenario == "sfx-yes" || scenario == "sfx-no") && argc == 3)
         status = SelfExtractor(program, scenario == "sfx-yes");
     else

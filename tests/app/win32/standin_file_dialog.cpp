@@ -1,9 +1,13 @@
 // The file dialog of the test build: a small modal dialog owned by the main
 // dialog, answered as the common one is (a name typed into control 0x47C, a
-// type chosen in 0x470, Save or Cancel).  32-bit Wine's common file dialog
-// hangs now and then under an emulated CPU; everything else about the
-// Browse commands (the dialog being modal, the controls disabled meanwhile,
-// the answer, the focus afterwards) is the program's own.
+// type chosen in 0x470, Save or Cancel), captioned as the common one is
+// ("Save As", or "Open" for an existing file).  It shows the folder it was
+// asked to open in (0x600) and starts with the proposed name typed in, so
+// that the driver can see what the program asked for.  32-bit Wine's
+// common file dialog hangs now and then under an emulated CPU; everything
+// else about the Browse commands (the dialog being modal, the controls
+// disabled meanwhile, the answer, the focus afterwards) is the program's
+// own.
 #include "app/win32/file_dialog.h"
 
 #include <vector>
@@ -12,6 +16,7 @@ namespace {
 constexpr int kStandInDialog = 900;
 constexpr int kFileName = 0x47C;
 constexpr int kFileType = 0x470;
+constexpr int kStartFolder = 0x600;
 
 struct Exchange {
     const FileChoiceRequest* request;
@@ -43,6 +48,9 @@ INT_PTR CALLBACK StandInProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
             SendDlgItemMessageA(dialog, kFileType, CB_ADDSTRING, 0,
                                 reinterpret_cast<LPARAM>(description.c_str()));
         SendDlgItemMessageA(dialog, kFileType, CB_SETCURSEL, 0, 0);
+        SetWindowTextA(dialog, exchange->request->purpose == FileChoicePurpose::NewImage ? "Save As" : "Open");
+        SetDlgItemTextA(dialog, kStartFolder, exchange->request->startFolder.c_str());
+        SetDlgItemTextA(dialog, kFileName, exchange->request->proposedName.c_str());
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {

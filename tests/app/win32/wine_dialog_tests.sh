@@ -177,12 +177,45 @@ drive untouched-drive
 dialog no Mirvel-answered.exe zeros.img
 same drive untouched-drive
 
-# Enter, Space and every mnemonic from every place of the keyboard: only
-# Write's own Enter and Space ask, each question is answered No, and the
-# disk stays byte for byte as it was.
+# Enter, Space and every mnemonic from every place of the keyboard, an
+# existing file chosen for the Read group too: only Write's own Enter and
+# Space ask before writing, only Start's and Alt+S before replacing the
+# file, each question is answered No, and the disk and the file stay byte
+# for byte as they were.
 drive untouched-drive
-dialog sweep Mirvel-answered.exe zeros.img
+head -c 1474560 /dev/urandom >kept.img
+cp kept.img kept-copy.img
+dialog sweep Mirvel-answered.exe zeros.img kept.img
 same drive untouched-drive
+same kept.img kept-copy.img
+
+# Start over an existing image: every No keeps it byte for byte, Yes
+# replaces it with the disk.
+drive drive
+head -c 1474560 /dev/urandom >earlier.img
+cp earlier.img earlier-copy.img
+dialog replace Mirvel-answered.exe earlier.img no
+same earlier.img earlier-copy.img
+dialog replace Mirvel-answered.exe earlier.img yes
+same drive earlier.img
+
+# Where Browse opens: the start directory, the folder of the field's image,
+# the last image's; never the folder of the drive "Other..." chose.
+mkdir -p drives
+cp drive drives/other.bin
+dialog folders Mirvel-answered.exe drives/other.bin
+if [ "$BITS" = 64 ]; then
+    # The system's own file dialogs, which remember the last folder used.
+    dialog folders Mirvel.exe drives/other.bin
+    # The Write group's Browse is the system's open dialog: every image
+    # kind and all files, a missing name refused, a .vfd image written.
+    cp drive disk.vfd
+    blank written
+    drive written
+    dialog open-browse Mirvel.exe disk.vfd missing.img
+    same disk.vfd written
+    drive drive
+fi
 
 # The verify box: a write without the read back and one with it, the
 # choice kept for the next start.
@@ -251,6 +284,11 @@ if [ "$BITS" = 64 ]; then
     damaged 100 resume Mirvel-answered.exe rescued.img
     same drive rescued.img
     ddrescuelog -D rescued.img.map 2>/dev/null || fail "rescued.img.map does not say every sector is rescued"
+
+    # A read started by Alt+S from Browse: the keyboard on Cancel, where a
+    # real Space cancels it.
+    held 720 busy-focus Mirvel-answered.exe busy.img 720 go
+    [ -e busy.img ] && fail "busy-focus left the unfinished busy.img"
 
     # Cancel, the close box and Escape while the drive holds the job up at a
     # quarter of the disk; the unfinished image is removed.
