@@ -86,7 +86,8 @@ void CDiskImageDlg::ShowRescueMap(const std::string& imagePath, const std::strin
 }
 
 // A window the person closed during the rescue stays closed; one still
-// open takes the keyboard, its report in view.
+// open takes the keyboard, its report in view, on Resume where the rescue
+// can go on and else on Close (Stop, which had it, reads Close now).
 void CDiskImageDlg::ShowRescueEnded(bool complete, const std::string& report)
 {
     if (m_rescueDlg == nullptr)
@@ -95,6 +96,8 @@ void CDiskImageDlg::ShowRescueEnded(bool complete, const std::string& report)
     if (m_rescueDlg->isVisible()) {
         m_rescueDlg->raise();
         m_rescueDlg->activateWindow();
+        QPushButton* resume = m_rescueDlg->ResumeButton();
+        (resume->isEnabled() ? resume : m_rescueDlg->CloseButton())->setFocus(Qt::OtherFocusReason);
     }
 }
 

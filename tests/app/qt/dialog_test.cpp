@@ -1674,7 +1674,7 @@ private slots:
     // web page.  For a write of a compressed image the keyboard comes back
     // to Write after the unpacking, which disables it; a rescue's window
     // has the keyboard, on its Stop, and the dialog's own focus is on
-    // Start.
+    // Start; once stopped, the window's keyboard is on Resume.
     void theKeyboardRestsOnCancelDuringAJob_data()
     {
         QTest::addColumn<QString>("image");
@@ -1743,6 +1743,10 @@ private slots:
                 QVERIFY(dialog.RescueWindow() != nullptr);
                 QCOMPARE(focusMidJob, static_cast<QWidget*>(dialog.RescueWindow()->CloseButton()));
                 QCOMPARE(dialogFocusMidJob, Item(kIdStart));
+                // Stopped with most of the disk not yet read: the keyboard
+                // is on Resume, as in the Win32 window.
+                QTRY_COMPARE(QApplication::focusWidget(),
+                             static_cast<QWidget*>(dialog.RescueWindow()->ResumeButton()));
             } else {
                 QCOMPARE(focusMidJob, Item(job));
             }
