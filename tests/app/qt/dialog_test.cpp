@@ -1653,7 +1653,10 @@ private slots:
                               box.escapeButton() == box.button(QMessageBox::No) &&
                               QApplication::focusWidget() == box.button(QMessageBox::No);
             };
-            Key(Qt::Key_Space);  // the keyboard is back on Start
+            // The keyboard is back on Start once the box has gone.
+            QTRY_COMPARE(QGuiApplication::focusWindow(), dialog.windowHandle());
+            QTRY_COMPARE(QApplication::focusWidget(), Item(kIdStart));
+            Key(Qt::Key_Space);
             QTRY_VERIFY(!m_watcher->messages.isEmpty());
             QCOMPARE(m_watcher->messages[0], Replacement(image));
             QVERIFY(noByDefault);

@@ -2209,17 +2209,6 @@ int Replace(const std::string& program, const std::string& image, bool yes)
     return 0;
 }
 
-// A key from the keyboard itself, to whatever window has the focus.
-void TypeKey(WORD key)
-{
-    INPUT inputs[2] = {};
-    inputs[0].type = INPUT_KEYBOARD;
-    inputs[0].ki.wVk = key;
-    inputs[1] = inputs[0];
-    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, inputs, sizeof inputs[0]);
-}
-
 // A read started by Alt+S from the Read group's Browse, which the launch
 // disables: the keyboard moves to Start, now Cancel, and a real Space from
 // the keyboard while the drive holds the read up cancels it (on Homepage
@@ -2238,9 +2227,7 @@ int BusyFocus(const std::string& program, const std::string& image, int sectors,
     }
     session.ExpectText(kStart, "Cancel", "the Start button");
     session.ExpectFocus(kStart, "mid-read");
-    SetForegroundWindow(session.Dialog());
-    WaitUntil([&] { return GetForegroundWindow() == session.Dialog(); }, 5000);
-    TypeKey(VK_SPACE);
+    TypeKey(session.Dialog(), VK_SPACE);
     Sleep(500);
     Release(goFile);
     session.ExpectBox("Alert!", "Operation Cancelled.");
