@@ -7,9 +7,9 @@
 #   jobs/      (jobs and their stages)     may use: disk, image, rescue, platform
 #   sim/       (the drive timing model)    may use: disk, platform
 #   controls/  (toolkit-free painters)     may use: nothing of ours
-#   app/       (toolkit-free dialog logic) may use: controls, jobs, rescue, image, disk, platform
-# and the console programs, which share console/ and never reach into each
-# other:
+#   dialog/    (toolkit-free dialog logic) may use: controls, jobs, rescue, image, disk, platform
+# and the front ends: the console programs, which share console/, and the two
+# dialogs (qt/, win32/), none of which reaches into another:
 #   console/   (what both share)           may use: jobs, rescue, image, disk, platform
 #   cli/, sfx/ (mirvel-cli, SFX.exe)       may use: console, jobs, rescue, image, disk, platform
 # mirvel/ is the build's own generated header folder, open to all.
@@ -43,10 +43,21 @@ check rescue disk image platform
 check jobs disk image rescue platform
 check sim disk platform
 check controls
-check app controls jobs rescue image disk platform
+check dialog controls jobs rescue image disk platform
 check console jobs rescue image disk platform
 check cli console jobs rescue image disk platform
 check sfx console jobs rescue image disk platform
+
+# The two dialog front ends never reach into each other.
+apart() {
+    for file in $(find "$1" -name '*.h' -o -name '*.cpp'); do
+        if grep -Eq "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$2/" "$file"; then
+            echo "FAIL: $file includes from $2/"; failures=$((failures + 1))
+        fi
+    done
+}
+apart qt win32
+apart win32 qt
 
 [ "$failures" -eq 0 ] || { echo "$failures include(s) point the wrong way"; exit 1; }
 echo "all includes point one way"

@@ -1,5 +1,5 @@
 // Numbers of the resources in mirvel.rc that the code loads by number.  The
-// icons' numbers are in app/dialog_icons.h.
+// icons' numbers are in dialog/dialog_icons.h.
 #pragma once
 
 #define IDD_MIRVEL_DIALOG 102

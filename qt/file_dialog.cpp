@@ -1,0 +1,68 @@
+#include "qt/file_dialog.h"
+
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+QStringList ToolkitFilterEntries(const QString& barSeparatedFilter)
+{
+    const QStringList parts = barSeparatedFilter.split('|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        const QString pattern = parts[i + 1];
+        entries << (parts[i].contains("(" + pattern + ")") ? parts[i]
+                                                           : parts[i] + " (" + pattern + ")");
+    }
+    return entries;
+}
+
+// "*.cim" of "Compressed Image (*.cim)" gives "cim"; empty for no single
+// extension.
+QString SuffixOfEntry(const QString& entry)
+{
+    const int open = entry.lastIndexOf("(*.");
+    const int close = entry.lastIndexOf(')');
+    if (open < 0 || close < open + 3)
+        return {};
+    const QString suffix = entry.mid(open + 3, close - open - 3);
+    return suffix.contains(QRegularExpression("[*?. ;]")) ? QString() : suffix;
+}
+}  // namespace
+
+QString ToolkitFilterOf(const QString& barSeparatedFilter)
+{
+    return ToolkitFilterEntries(barSeparatedFilter).join(";;");
+}
+
+FileDialogAnswer RunToolkitFileDialog(const FileDialogRequest& request)
+{
+    const QStringList entries = ToolkitFilterEntries(request.filter);
+    QFileDialog dialog(request.owner, QString(), request.startDirectory);
+    dialog.setAcceptMode(request.mustExist ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Device nodes count as "system" files; a drive is one.
+    if (request.mustExist)
+        dialog.setFilter(dialog.filter() | QDir::System);
+    dialog.setNameFilters(entries);
+    if (!request.proposedName.isEmpty())
+        dialog.selectFile(request.proposedName);
+    if (!request.mustExist) {
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        // A bare name takes the extension of the filter chosen, not always
+        // the first one's.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &request](const QString& entry) {
+                             const QString suffix = SuffixOfEntry(entry);
+                             dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
+                         });
+    }
+    // Choosing an existing name asks nothing here: the dialog logic asks
+    // before a read replaces the file, whichever way its name was chosen.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return {dialog.selectedFiles().constFirst(), int(entries.indexOf(dialog.selectedNameFilter()))};
+}
