@@ -7,7 +7,7 @@
 MIRVEL=${1:?usage: command_line.sh path/to/mirvel VERSION}
 VERSION=${2:?usage: command_line.sh path/to/mirvel VERSION}
 # shellcheck source=tests/support/checks.sh
-. "$(dirname "$0")/../../support/checks.sh"
+. "$(dirname "$0")/../support/checks.sh"
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
 
 expect 2 "$MIRVEL" --drive;              stderr_has "Mirvel: Missing value after '--drive'."

@@ -24,7 +24,7 @@ BAD=$(realpath "${3:?$usage}")
 OUT=$(realpath "${4:?$usage}")
 display=${DISPLAY:?wine_dialog_pictures.sh needs an X display}
 # shellcheck source=tests/windows/wine_env.sh
-. "$(dirname "$0")/../../windows/wine_env.sh"
+. "$(dirname "$0")/../windows/wine_env.sh"
 export DISPLAY="$display"
 
 work=$(mktemp -d) || exit 1

@@ -25,7 +25,7 @@ SLOW=${3:?$usage}
 BAD=${4:?$usage}
 display=${DISPLAY:?wine_dialog_tests.sh needs an X display}
 # shellcheck source=tests/windows/wine_env.sh
-. "$(dirname "$0")/../../windows/wine_env.sh"
+. "$(dirname "$0")/../windows/wine_env.sh"
 export DISPLAY="$display"
 
 for program in Mirvel.exe Mirvel-answered.exe mirvel-dialog-driver.exe SFX.exe; do

@@ -10,7 +10,7 @@ pictures=""
 [ "${2:-}" = "--pictures" ] && pictures=${3:?--pictures needs a directory}
 display=${DISPLAY:?wine_rescue_window.sh needs an X display}
 # shellcheck source=tests/windows/wine_env.sh
-. "$(dirname "$0")/../../windows/wine_env.sh"
+. "$(dirname "$0")/../windows/wine_env.sh"
 export DISPLAY="$display"
 
 program="$BIN/mirvel-rescue-window-check.exe"
