@@ -197,7 +197,7 @@ std::string HelpText()
                        "                 an unfinished read is listed only with its map named\n"
                        "                 by --map\n"
                        "  --drive PATH   the drive to use: a floppy device or volume, or a\n"
-                       "                 regular 1,474,560-byte file standing in for a drive\n"
+                       "                 regular file of a known disk size standing in for one\n"
                        "                 (default: $MIRVEL_DRIVE when set, else ") +
            DefaultDrivePath() +
            ")\n"

@@ -39,8 +39,8 @@ void DescribeCommandLine(QCommandLineParser& parser)
     // the parser sees the command line.
     parser.addOption(QCommandLineOption(
         QString(kDriveOption).mid(2),
-        QString("The drive to use: a floppy device, or a 1,474,560-byte file standing in for "
-                "one (default: $MIRVEL_DRIVE, else the drive last chosen in the dialog, "
+        QString("The drive to use: a floppy device, or a file of a known disk size standing "
+                "in for one (default: $MIRVEL_DRIVE, else the drive last chosen in the dialog, "
                 "else %1).")
             .arg(DefaultDriveName()),
         "PATH"));

@@ -87,7 +87,7 @@ std::string SfxHelpText(const std::string& programName)
            "                  everything on it, after asking for a yes; then read\n"
            "                  the disk back and compare it with the image\n"
            "  --drive PATH    the drive to write: a floppy device, or a regular\n"
-           "                  1,474,560-byte file standing in for a drive\n"
+           "                  file of a known disk size standing in for one\n"
            "                  (default: $MIRVEL_DRIVE when set, else " + DefaultDriveName() + ")\n"
            "  -y, --yes       write without asking\n"
            "  --no-verify     write without reading the disk back\n"

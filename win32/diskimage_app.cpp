@@ -28,7 +28,7 @@ int CDiskImageApp::InitInstance(int argc, char** argv)
     if (!arguments.ok || !arguments.others.empty()) {
         MessageBoxA(nullptr,
                     "Usage: Mirvel [--drive DRIVE]\n\nDRIVE is a drive letter such as B:, a "
-                    "volume such as \\\\.\\B:, or a 1,474,560-byte file standing in for a drive "
+                    "volume such as \\\\.\\B:, or a file of a known disk size standing in for a drive "
                     "(default: MIRVEL_DRIVE, else the drive last chosen in the dialog, else A:).",
                     "Mirvel", MB_OK | MB_ICONINFORMATION);
         return kExitUsage;
