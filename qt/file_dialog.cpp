@@ -5,6 +5,20 @@
 #include <QStringList>
 
 namespace {
+// One entry of the toolkit's filter: the description with its patterns in
+// parentheses, separated by spaces.  The shared filter separates a pattern
+// list by ";", as Windows does; Qt would take "*.img;*.ima" for one pattern
+// that no file matches.
+QString ToolkitFilterEntry(const QString& description, const QString& patterns)
+{
+    QString spaced = patterns;
+    spaced.replace(';', ' ');
+    const QString shown = "(" + patterns + ")";
+    if (description.contains(shown))
+        return QString(description).replace(shown, "(" + spaced + ")");
+    return description + " (" + spaced + ")";
+}
+
 QStringList ToolkitFilterEntries(const QString& barSeparatedFilter)
 {
     const QStringList parts = barSeparatedFilter.split('|');
@@ -12,9 +26,7 @@ QStringList ToolkitFilterEntries(const QString& barSeparatedFilter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty())
             break;
-        const QString pattern = parts[i + 1];
-        entries << (parts[i].contains("(" + pattern + ")") ? parts[i]
-                                                           : parts[i] + " (" + pattern + ")");
+        entries << ToolkitFilterEntry(parts[i], parts[i + 1]);
     }
     return entries;
 }
@@ -31,11 +43,6 @@ QString SuffixOfEntry(const QString& entry)
     return suffix.contains(QRegularExpression("[*?. ;]")) ? QString() : suffix;
 }
 }  // namespace
-
-QString ToolkitFilterOf(const QString& barSeparatedFilter)
-{
-    return ToolkitFilterEntries(barSeparatedFilter).join(";;");
-}
 
 FileDialogAnswer RunToolkitFileDialog(const FileDialogRequest& request)
 {

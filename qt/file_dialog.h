@@ -36,5 +36,3 @@ using FileDialogRunner = std::function<FileDialogAnswer(const FileDialogRequest&
 // request asks for an existing file.
 FileDialogAnswer RunToolkitFileDialog(const FileDialogRequest& request);
 
-// "A (*.a)|*.a|B (*.b)|*.b|" in the toolkit's form, "A (*.a);;B (*.b)".
-QString ToolkitFilterOf(const QString& barSeparatedFilter);
