@@ -1,7 +1,7 @@
 #!/bin/sh
 # Takes the pictures of Mirvel.exe in docs/ under Wine, on the X display of
 # the caller (which runs a window manager), from the driver's holding
-# scenarios (tests/win32/dialog_driver.cpp):
+# scenarios (tests/win32/dialog_driver.cpp lists them):
 #   windows-reading.png        a read held at 38% by the held drive
 #   windows-drive-list.png     the Drive list dropped down from the keyboard
 #   windows-rescue-running.png a rescue started with Alt+U, held mid-disk

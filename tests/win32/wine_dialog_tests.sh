@@ -2,8 +2,9 @@
 # Runs Mirvel.exe's dialog under Wine on a virtual X display, as a person
 # would: mirvel-dialog-driver.exe, a second Win32 program in the same
 # prefix, starts the dialog program, finds the dialog by its caption and
-# presses its buttons (tests/win32/dialog_driver.cpp).  This script sets
-# up the drive for each case and checks the files byte for byte.
+# presses its buttons (tests/win32/dialog_driver.h and the scenario
+# families in driver_*.cpp).  This script sets up the drive for each case
+# and checks the files byte for byte.
 #
 # Drive A: is a link named a:: in the prefix's dosdevices that points at a
 # file of this test.  On 64-bit Wine, whose programs are processes of this
