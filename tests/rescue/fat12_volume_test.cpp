@@ -244,6 +244,57 @@ TEST(Fat12Volume, CraftedVolumesAreReadOnceAndTheirDamageTold)
          {1},
          {"/README.TXT sectors 2"},
          {}},
+        {"fragmentedFile",
+         [](FatTestVolume& v) {
+             v.Link(5, 2);
+             v.Link(2, 9);
+             v.Link(9, FatTestVolume::kEnd);
+             v.AddEntry(FatTestVolume::kRoot, "F       TXT", kFile, 5, 3 * 512);
+         },
+         {},
+         {"/F.TXT sectors 3"},
+         {}},
+        {"longNamesInASubdirectory",
+         [](FatTestVolume& v) {
+             v.Link(2, FatTestVolume::kEnd);
+             v.Chain(3, 2);
+             v.AddLongNamed(FatTestVolume::kRoot, u"My Documents", "MYDOCU~1   ", kDirectory, 2);
+             v.AddLongNamed(2, u"Letter to Anna.txt", "LETTER~1TXT", kFile, 3, 1000);
+         },
+         {},
+         {"/My Documents <DIR> sectors 1", "/My Documents/Letter to Anna.txt sectors 2"},
+         {}},
+        {"deletedEntriesAreNoFiles",
+         [](FatTestVolume& v) {
+             v.Chain(2, 1);
+             v.AddEntry(FatTestVolume::kRoot, "\xE5" "OLD    TXT", kFile, 2, 512);
+             v.AddLongNamed(FatTestVolume::kRoot, u"Gone for good.txt", "GONEFO~1TXT", kFile, 2, 512)[0] = 0xE5;
+             v.AddEntry(FatTestVolume::kRoot, "NEW     TXT", kFile, 0, 0);
+         },
+         {},
+         {"/NEW.TXT sectors 0"},
+         {}},
+        {"volumeLabelIsNoFile",
+         [](FatTestVolume& v) { v.AddEntry(FatTestVolume::kRoot, "RESCUE DISK", 0x08, 0); },
+         {},
+         {},
+         {}},
+        {"badSectorInsideAFile",
+         [](FatTestVolume& v) {
+             v.Chain(2, 3);
+             v.AddEntry(FatTestVolume::kRoot, "F       TXT", kFile, 2, 1500);
+         },
+         {FatTestVolume::SectorOf(3)},
+         {"/F.TXT sectors 3 DAMAGED"},
+         {}},
+        {"badSectorInFreeSpaceHidesNothing",
+         [](FatTestVolume& v) {
+             v.Chain(2, 1);
+             v.AddEntry(FatTestVolume::kRoot, "F       TXT", kFile, 2, 512);
+         },
+         {FatTestVolume::SectorOf(100)},
+         {"/F.TXT sectors 1"},
+         {}},
         {"bootSectorUnreadable",
          [](FatTestVolume& v) {
              v.Chain(2, 2);
@@ -264,6 +315,62 @@ TEST(Fat12Volume, CraftedVolumesAreReadOnceAndTheirDamageTold)
         EXPECT_EQ(Described(volume), c.files) << c.name;
         EXPECT_EQ(volume.LostFromView(), c.lost) << c.name;
         ExpectShownSafely(built.Bytes(), unreadable, c.name);
+    }
+}
+
+// A file's sectors are those of its chain, in the chain's order, wherever
+// the clusters lie and however deep the file is.
+TEST(Fat12Volume, SectorsFollowTheChainInItsOrder)
+{
+    struct SectorCase {
+        const char* name;
+        Build build;
+        std::string path;
+        std::vector<int> sectors;
+    };
+    const SectorCase cases[] = {
+        {"fragmentedBackwards",
+         [](FatTestVolume& v) {
+             v.Link(9, 5);
+             v.Link(5, 2);
+             v.Link(2, FatTestVolume::kEnd);
+             v.AddEntry(FatTestVolume::kRoot, "F       TXT", kFile, 9, 3 * 512);
+         },
+         "/F.TXT",
+         {FatTestVolume::SectorOf(9), FatTestVolume::SectorOf(5), FatTestVolume::SectorOf(2)}},
+        {"sizeEndsBeforeTheChain",
+         [](FatTestVolume& v) {
+             v.Chain(2, 4);
+             v.AddEntry(FatTestVolume::kRoot, "F       TXT", kFile, 2, 513);
+         },
+         "/F.TXT",
+         {FatTestVolume::SectorOf(2), FatTestVolume::SectorOf(3)}},
+        {"fileTwoLevelsDown",
+         [](FatTestVolume& v) {
+             v.Link(2, FatTestVolume::kEnd);
+             v.Link(3, FatTestVolume::kEnd);
+             v.Link(7, 4);
+             v.Link(4, FatTestVolume::kEnd);
+             v.AddEntry(FatTestVolume::kRoot, "A          ", kDirectory, 2);
+             v.AddEntry(2, "B          ", kDirectory, 3);
+             v.AddEntry(3, "F       TXT", kFile, 7, 600);
+         },
+         "/A/B/F.TXT",
+         {FatTestVolume::SectorOf(7), FatTestVolume::SectorOf(4)}},
+    };
+    for (const SectorCase& c : cases) {
+        FatTestVolume built;
+        c.build(built);
+        Fat12Volume volume;
+        std::string error;
+        ASSERT_TRUE(volume.Read(built.Bytes(), UnreadableFlags({}), error)) << c.name << ": " << error;
+        const FatFile* found = nullptr;
+        for (const FatFile& file : volume.Files())
+            if (file.path == c.path)
+                found = &file;
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->sectors, c.sectors) << c.name;
+        EXPECT_FALSE(found->damaged) << c.name;
     }
 }
 
