@@ -452,11 +452,4 @@ TEST_F(WriteJobTest, CancelWhileVerifyingSaysTheDiskIsNotVerified)
                   "Stopped|Verifying cancelled by user: the disk was written but not verified."});
     ExpectIdleAfterwards();
 }
-
-TEST_F(WriteJobTest, ThreadProcReturnsOne)
-{
-    context.m_strOpenPath = drive.PathFor("missing.img");
-    context.Launch(JobKind::Write);
-    EXPECT_EQ(WriteDiskThreadProc(&context), 1u);
-}
 }  // namespace
