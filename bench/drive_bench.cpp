@@ -49,6 +49,7 @@ public:
     {
         messages.push_back(caption + "|" + text);
     }
+    void ShowSystemError(const std::string& text) override { ShowMessage(text, kSystemErrorCaption); }
     void EnableControl(int, bool) override {}
     void SetJobButton(JobKind, JobButtonState) override {}
 
@@ -189,9 +190,9 @@ double RunRescueCase(const Case& c, const Scratch& scratch)
         std::fill_n(disk.begin() + static_cast<long>(n) * DiskGeometry::kBytesPerSector,
                     DiskGeometry::kBytesPerSector, std::uint8_t{0});
     }
-    InstalledDriveModel inUse(model);
-    UseTrackTransfers(c.trackTransfers);
     QuietContext context;
+    context.m_drive = ModelDrive(model);
+    context.m_drive.trackTransfers = c.trackTransfers;
     context.m_bRunning = 1;
     context.m_strSavePath = scratch.PathFor("rescue.img");
     std::filesystem::remove(context.m_strSavePath);
@@ -200,7 +201,6 @@ double RunRescueCase(const Case& c, const Scratch& scratch)
     RescueRequest request;
     request.listener = &watch;
     const RescueResult result = RunRescueJob(context, request);
-    UseTrackTransfers(true);
     if (result.outcome != JobOutcome::Succeeded || !result.sectorsUnreadable ||
         ReadFile(context.m_strSavePath) != disk || watch.Seconds() < 0)
         Inexact(c, context);
@@ -221,9 +221,9 @@ double RunCase(const Case& c, const Scratch& scratch)
     const bool reading = std::strcmp(c.operation, "read") == 0;
     const std::vector<std::uint8_t> disk = DiskContent(*c.format);
     DriveModel model(c.Mechanics(), reading ? disk : std::vector<std::uint8_t>(disk.size(), 0));
-    InstalledDriveModel inUse(model);
-    UseTrackTransfers(c.trackTransfers);
     QuietContext context;
+    context.m_drive = ModelDrive(model);
+    context.m_drive.trackTransfers = c.trackTransfers;
     context.m_bRunning = 1;
     context.m_bVerify = std::strcmp(c.operation, "verified") == 0 ? 1 : 0;
     JobOutcome outcome;
@@ -238,7 +238,6 @@ double RunCase(const Case& c, const Scratch& scratch)
         outcome = RunWriteJob(context);
         exact = model.Disk() == disk;
     }
-    UseTrackTransfers(true);
     if (outcome != JobOutcome::Succeeded || !exact)
         Inexact(c, context);
     return model.ElapsedSeconds();

@@ -7,7 +7,7 @@
 #include "console/self_path.h"
 #include "console/terminal.h"
 #include "disk/drive_option.h"
-#include "disk/sector_layer.h"
+#include "disk/drive_name.h"
 #include "image/self_extractor.h"
 #include "jobs/hash_job.h"
 #include "jobs/read_job.h"
@@ -192,7 +192,7 @@ int RunJob(const CliCommand& command, const char* argv0, const std::string& comm
     context.m_strAppName = ProgramName(argv0);
     context.m_strStartDir = StartDirectory();
     context.m_strInstalledStub = InstalledStubPath(OwnProgramPath(argv0));
-    SetDrivePath(ResolveDrivePath(command.drive));
+    context.m_drive = DriveAtPath(ResolveDrivePath(command.drive));
     if (command.action == CliAction::Write) {
         context.m_strOpenPath = command.image;
         context.m_bVerify = command.verify ? 1 : 0;

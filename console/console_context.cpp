@@ -57,6 +57,11 @@ void CConsoleJobContext::ShowMessage(const std::string& text, const std::string&
     std::fflush(m_messageStream);
 }
 
+void CConsoleJobContext::ShowSystemError(const std::string& text)
+{
+    ShowMessage(text, kSystemErrorCaption);
+}
+
 void CConsoleJobContext::ShowCompletion(const std::string& text, const std::string& caption,
                                         const std::string& sha256)
 {

@@ -24,6 +24,8 @@ public:
     void SetProgressPos(int position) override;
     void SetBusy(bool on) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
+    // A message like any other, captioned kSystemErrorCaption.
+    void ShowSystemError(const std::string& text) override;
     // The message as ShowMessage prints it, then "SHA-256: HASH" on the
     // progress stream, where a script reading the output finds it.
     void ShowCompletion(const std::string& text, const std::string& caption,

@@ -1,7 +1,6 @@
 #include "console/job_runner.h"
 
 #include "console/interrupt.h"
-#include "disk/ownerless_message.h"
 #include "image/unfinished_files.h"
 
 #include <chrono>
@@ -28,9 +27,6 @@ constexpr std::chrono::milliseconds kForcedStopPoll(50);
 
 JobOutcome RunOnWorker(CConsoleJobContext& context, ConsoleJob job)
 {
-    SetOwnerlessMessageSink([&context](const std::string& text, const std::string& caption) {
-        context.ShowMessage(text, caption);
-    });
     context.m_bRunning = 1;
     CancelOnInterrupt(context.m_bRunning);
     std::mutex mutex;
@@ -53,7 +49,6 @@ JobOutcome RunOnWorker(CConsoleJobContext& context, ConsoleJob job)
     worker.join();
     NoteJobEnded();
     context.FinishOutput();
-    SetOwnerlessMessageSink({});
     return outcome;
 }
 

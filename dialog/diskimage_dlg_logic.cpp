@@ -4,7 +4,6 @@
 #include "dialog/file_choice.h"
 #include "dialog/rescue_launch.h"
 #include "disk/drive_option.h"
-#include "disk/sector_layer.h"
 #include "jobs/control_ids.h"
 #include "jobs/image_rejection.h"
 #include "jobs/read_job.h"
@@ -214,7 +213,7 @@ bool CDiskImageDlgLogic::ConfirmReplace()
     struct stat info {};
     if (stat(image.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return true;
-    return m_host.AskYesNo(ConfirmReplaceText(image, DrivePath()), kConfirmReplaceCaption);
+    return m_host.AskYesNo(ConfirmReplaceText(image, m_host.m_drive.path), kConfirmReplaceCaption);
 }
 
 // What the write refuses whatever the disk, said before the question about
@@ -239,7 +238,7 @@ bool CDiskImageDlgLogic::ImageMayBeWritten()
 // No answer but Yes writes.
 bool CDiskImageDlgLogic::ConfirmWrite()
 {
-    return m_host.AskYesNo(ConfirmWriteText(m_host.m_strOpenPath, DrivePath()),
+    return m_host.AskYesNo(ConfirmWriteText(m_host.m_strOpenPath, m_host.m_drive.path),
                            kConfirmWriteCaption);
 }
 
@@ -273,7 +272,7 @@ void CDiskImageDlgLogic::LaunchRescue(std::optional<RescueSeed> seed)
     request.seed = std::move(seed);
     request.mapOption.clear();
     request.commandLine =
-        m_host.m_strAppName + " dialog: rescue of " + DriveDisplayName(DrivePath()) + " into " + image;
+        m_host.m_strAppName + " dialog: rescue of " + DriveDisplayName(m_host.m_drive.path) + " into " + image;
     LaunchJob(JobKind::Read, kIdRescue,
               [this, request = std::move(request)] { m_rescueEnd = RunRescueJob(m_host, request); });
 }

@@ -1,25 +1,27 @@
 // POSIX backend: the drive is a path (a floppy device, a USB drive's disk
 // device, or a regular file standing in for a drive) reached through one
-// file descriptor that stays open across transfers until ResetDrive or
-// ReleaseDrive (every job releases the drive when it starts and ends).
+// file descriptor that stays open across transfers until Reset or Release
+// (every job releases its drive when it ends).  Sectors are addressed by
+// number: a sector's byte offset is its number times the sector size.
 //
-// Invariant: g_fd is -1 or an open descriptor of DrivePath(); g_fdWritable
+// Invariant: m_fd is -1 or an open descriptor of m_path; m_fdWritable
 // tells whether it was opened read-write, holding the drive's exclusive
 // lock, or read-only, holding a shared lock (disk/drive_lock_posix.h).  A
 // read-only descriptor is never used for a write: writing after reading
 // closes it and opens the drive afresh, so a lock is never upgraded in
-// place and two processes can never wait for each other.  g_directFd is -1
+// place and two processes can never wait for each other.  m_directFd is -1
 // or a second descriptor of the same block device opened with O_DIRECT
-// (ReadFromMedium), which reads use while it is open; it closes with g_fd.
+// (ReadUncached), which reads use while it is open; it closes with m_fd.
+// m_lastError is the text of the last failure, kept apart from errno so
+// that a later, unrelated system call cannot change what a job reports.
 
 #include "disk/boot_sector.h"
 #include "disk/disk_format.h"
 #include "disk/drive_in_use.h"
-#include "disk/drive_permission.h"
 #include "disk/drive_lock_posix.h"
-#include "disk/posix_last_error.h"
+#include "disk/drive_permission.h"
+#include "disk/platform_backends.h"
 #include "disk/sector_backend.h"
-#include "disk/sector_layer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,20 +42,69 @@
 namespace {
 constexpr int kBytesPerSector = DiskGeometry::kBytesPerSector;
 
-int g_fd = -1;
-bool g_fdWritable = false;
-int g_directFd = -1;
-
-off_t ByteOffset(int cylinder, int head, int sector)
+off_t ByteOffset(int n)
 {
-    return off_t{DiskGeometryInUse().SectorNumber(cylinder, head, sector)} * kBytesPerSector;
+    return off_t{n} * kBytesPerSector;
 }
 
-int OpenOnce(int accessMode)
+class PosixBackend : public SectorBackend {
+public:
+    explicit PosixBackend(std::string path) : m_path(std::move(path)) {}
+    ~PosixBackend() override { CloseDrive(); }
+    PosixBackend(const PosixBackend&) = delete;
+    PosixBackend& operator=(const PosixBackend&) = delete;
+
+    int ReadSectors(std::uint8_t* buffer, int first, int count, ReadShortfall* shortfall) override;
+    int WriteSectors(const std::uint8_t* buffer, int first, int count) override;
+    int Flush() override;
+    void Reset() override;
+    void Release() override { CloseDrive(); }
+    int ReadFromMedium(std::uint8_t* buffer, int n) override;
+    int ReadUncached() override;
+    int Measure(DiskGeometry& geometry, std::string& refusal) override;
+    std::string LastErrorText() const override { return m_lastError; }
+
+private:
+    void RecordErrno(int errnoValue) { m_lastError = std::strerror(errnoValue); }
+    void RecordErrorText(std::string text) { m_lastError = std::move(text); }
+    int OpenOnce(int accessMode);
+    int OpenDrive(int accessMode, DriveLockKind lock);
+    void RecordOpenFailure(int error);
+    void CloseDrive();
+    bool EnsureOpenForReading();
+    bool EnsureOpenForWriting();
+    std::string DescribeSectors(int first, int count) const;
+    int WriteBytes(const std::uint8_t* data, off_t offset, int length);
+    void RecordShortTransfer(const char* verb, int done, int first, int count);
+    int OpenPastTheCache();
+    int ReadPastTheCache(std::uint8_t* data, off_t offset);
+    void DropCachedBlocks();
+#if defined(__linux__)
+    bool SetFloppyParameters(const floppy_struct& parameters);
+    bool SectorReadable(off_t offset);
+    bool ReadAfresh(off_t offset, std::uint8_t fill, std::uint8_t* sector);
+    bool SectorOfItsOwn(off_t offset, off_t before, off_t instead);
+    bool SwitchFormat(const floppy_struct& previous, const floppy_struct& wanted,
+                      const std::function<bool()>& evidence);
+    bool TryBootSectorFormat(const floppy_struct& detected, const DiskGeometry& claimed);
+    int DriveMaxDataRate();
+    floppy_struct FormatOnTheDisk(const floppy_struct& detected);
+    std::optional<DiskGeometry> BootSectorOfOpenDrive();
+    int FloppyGeometry(const floppy_struct& detected, DiskGeometry& geometry);
+#endif
+
+    const std::string m_path;
+    int m_fd = -1;
+    bool m_fdWritable = false;
+    int m_directFd = -1;
+    std::string m_lastError;
+};
+
+int PosixBackend::OpenOnce(int accessMode)
 {
     int fd;
     do
-        fd = open(DrivePath().c_str(), accessMode | O_CLOEXEC);
+        fd = open(m_path.c_str(), accessMode | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -62,7 +113,7 @@ int OpenOnce(int accessMode)
 // EWOULDBLOCK.  Linux's floppy driver refuses the first open after a disk
 // change with ENXIO, as if the drive were empty, while it takes note of the
 // change; the next open finds the new disk.  An empty drive refuses both.
-int OpenDrive(int accessMode, DriveLockKind lock)
+int PosixBackend::OpenDrive(int accessMode, DriveLockKind lock)
 {
     int fd = OpenOnce(accessMode);
     if (fd < 0 && errno == ENXIO)
@@ -82,84 +133,84 @@ bool MeansNoDisk(int error)
     return error == ENXIO || error == ENOMEDIUM;
 }
 
-void RecordOpenFailure(int error)
+void PosixBackend::RecordOpenFailure(int error)
 {
     if (error == EWOULDBLOCK)
-        RecordDiskErrorText(DriveInUseText(DrivePath()));
+        RecordErrorText(DriveInUseText(m_path));
     else if (error == EACCES || error == EPERM)
-        RecordDiskErrorText(DrivePermissionText(DrivePath(), std::strerror(error)));
+        RecordErrorText(DrivePermissionText(m_path, std::strerror(error)));
     else if (error == EROFS)
-        RecordDiskErrorText(std::string(std::strerror(error)) + ": the disk is write-protected.");
+        RecordErrorText(std::string(std::strerror(error)) + ": the disk is write-protected.");
     else if (MeansNoDisk(error))
-        RecordDiskErrorText("There is no disk in the drive " + DrivePath() +
+        RecordErrorText("There is no disk in the drive " + m_path +
                             ". Insert a disk and try again.");
     else
-        RecordDiskErrno(error);
+        RecordErrno(error);
 }
 
-void CloseDrive()
+void PosixBackend::CloseDrive()
 {
-    if (g_directFd >= 0)
-        close(g_directFd);
-    g_directFd = -1;
-    if (g_fd >= 0)
-        close(g_fd);
-    g_fd = -1;
-    g_fdWritable = false;
+    if (m_directFd >= 0)
+        close(m_directFd);
+    m_directFd = -1;
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    m_fdWritable = false;
 }
 
 // Reading needs only a read-only descriptor, which a write-protected disk
 // also gives, and shares the drive with other readers.
-bool EnsureOpenForReading()
+bool PosixBackend::EnsureOpenForReading()
 {
-    if (g_fd >= 0)
+    if (m_fd >= 0)
         return true;
-    g_fd = OpenDrive(O_RDONLY, DriveLockKind::Shared);
-    g_fdWritable = false;
-    if (g_fd < 0) {
+    m_fd = OpenDrive(O_RDONLY, DriveLockKind::Shared);
+    m_fdWritable = false;
+    if (m_fd < 0) {
         RecordOpenFailure(errno);
         return false;
     }
     return true;
 }
 
-bool EnsureOpenForWriting()
+bool PosixBackend::EnsureOpenForWriting()
 {
-    if (g_fd >= 0 && g_fdWritable)
+    if (m_fd >= 0 && m_fdWritable)
         return true;
     CloseDrive();
-    g_fd = OpenDrive(O_RDWR, DriveLockKind::Exclusive);
-    if (g_fd < 0) {
+    m_fd = OpenDrive(O_RDWR, DriveLockKind::Exclusive);
+    if (m_fd < 0) {
         RecordOpenFailure(errno);
         return false;
     }
-    g_fdWritable = true;
+    m_fdWritable = true;
     return true;
 }
 
-std::string DescribeSectors(int cylinder, int sector, int head, int count)
+std::string PosixBackend::DescribeSectors(int first, int count) const
 {
     char text[128];
-    const int first = DiskGeometryInUse().SectorNumber(cylinder, head, sector);
+    const CHSAddress a = Geometry().ToCHS(first);
     if (count == 1)
         std::snprintf(text, sizeof text, "sector %d (cylinder %d, head %d, sector %d)", first,
-                      cylinder, head, sector);
+                      a.cylinder, a.head, a.sector);
     else
         std::snprintf(text, sizeof text, "sectors %d to %d (cylinder %d, head %d, sectors %d to %d)",
-                      first, first + count - 1, cylinder, head, sector, sector + count - 1);
+                      first, first + count - 1, a.cylinder, a.head, a.sector, a.sector + count - 1);
     return text;
 }
 
 // Writes up to `length` bytes at offset, going on after partial transfers.
 // Returns the number of bytes really written; if fewer than asked and errno
 // is 0, the drive ended.
-int WriteBytes(const std::uint8_t* data, off_t offset, int length)
+int PosixBackend::WriteBytes(const std::uint8_t* data, off_t offset, int length)
 {
     int done = 0;
     errno = 0;
     while (done < length) {
         const ssize_t moved =
-            pwrite(g_fd, data + done, static_cast<std::size_t>(length - done), offset + done);
+            pwrite(m_fd, data + done, static_cast<std::size_t>(length - done), offset + done);
         if (moved < 0 && errno == EINTR)
             continue;
         if (moved <= 0)
@@ -169,15 +220,15 @@ int WriteBytes(const std::uint8_t* data, off_t offset, int length)
     return done;
 }
 
-void RecordShortTransfer(const char* verb, int done, int cylinder, int sector, int head, int count)
+void PosixBackend::RecordShortTransfer(const char* verb, int done, int first, int count)
 {
     if (errno != 0) {
-        RecordDiskErrno(errno);
+        RecordErrno(errno);
         return;
     }
-    RecordDiskErrorText("Only " + std::to_string(done) + " of " +
+    RecordErrorText("Only " + std::to_string(done) + " of " +
                         std::to_string(count * kBytesPerSector) + " bytes of " +
-                        DescribeSectors(cylinder, sector, head, count) + " could be " + verb +
+                        DescribeSectors(first, count) + " could be " + verb +
                         ": the drive ends there.");
 }
 
@@ -218,7 +269,7 @@ int ReadOnce(int fd, std::uint8_t* data, off_t offset, int length)
 // Opens the drive a second time, past the system's cache.  After a dropped
 // floppy cache the driver refuses the first open as after a disk change
 // (see OpenDrive).
-int OpenPastTheCache()
+int PosixBackend::OpenPastTheCache()
 {
     int fd = OpenOnce(O_RDONLY | O_DIRECT);
     if (fd < 0 && errno == ENXIO)
@@ -231,7 +282,7 @@ int OpenPastTheCache()
 // after going over the bad one.  Read past the cache (O_DIRECT), the sector
 // answers for itself, and only it is read.  Returns the number of bytes
 // read as ReadOnce does.
-int ReadPastTheCache(std::uint8_t* data, off_t offset)
+int PosixBackend::ReadPastTheCache(std::uint8_t* data, off_t offset)
 {
     const int fd = OpenPastTheCache();
     if (fd < 0)
@@ -273,8 +324,7 @@ ReadShortfall ShortfallOfRead(off_t offset, int length, int done, bool pastTheCa
 // asked, and after ReadFromMedium every read goes past the cache.  A whole
 // track that fails is read again sector by sector by the layer above.  On
 // failure the sectors that did arrive are in the buffer.
-int PosixReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
-                     ReadShortfall* shortfall)
+int PosixBackend::ReadSectors(std::uint8_t* buffer, int first, int count, ReadShortfall* shortfall)
 {
     if (!EnsureOpenForReading())
         return 1;
@@ -283,44 +333,44 @@ int PosixReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, i
     if (count > kMostSectorsPerTrack)
         count = kMostSectorsPerTrack;
     const int length = count * kBytesPerSector;
-    const off_t offset = ByteOffset(cylinder, head, sector);
-    const bool singleFromDevice = count == 1 && g_directFd < 0 && IsBlockDevice(g_fd);
+    const off_t offset = ByteOffset(first);
+    const bool singleFromDevice = count == 1 && m_directFd < 0 && IsBlockDevice(m_fd);
     const int done = singleFromDevice ? ReadPastTheCache(data, offset)
-                                      : ReadOnce(g_directFd >= 0 ? g_directFd : g_fd, data,
+                                      : ReadOnce(m_directFd >= 0 ? m_directFd : m_fd, data,
                                                  offset, length);
     if (done < length) {
         const int error = errno;
         const ReadShortfall got =
-            ShortfallOfRead(offset, length, done, g_directFd >= 0 || singleFromDevice);
+            ShortfallOfRead(offset, length, done, m_directFd >= 0 || singleFromDevice);
         std::memcpy(buffer, data, static_cast<std::size_t>(got.arrived) * kBytesPerSector);
         TellShortfall(shortfall, got.arrived, got.failing);
         errno = error;
-        RecordShortTransfer("read", done, cylinder, sector, head, count);
+        RecordShortTransfer("read", done, first, count);
         return 1;
     }
     std::memcpy(buffer, data, length);
     return 0;
 }
 
-int PosixWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+int PosixBackend::WriteSectors(const std::uint8_t* buffer, int first, int count)
 {
     if (!EnsureOpenForWriting())
         return 1;
     const int length = count * kBytesPerSector;
-    const int done = WriteBytes(buffer, ByteOffset(cylinder, head, sector), length);
+    const int done = WriteBytes(buffer, ByteOffset(first), length);
     if (done < length) {
-        RecordShortTransfer("written", done, cylinder, sector, head, count);
+        RecordShortTransfer("written", done, first, count);
         return 1;
     }
     return 0;
 }
 
-int PosixFlush()
+int PosixBackend::Flush()
 {
-    if (g_fd < 0)
+    if (m_fd < 0)
         return 0;
-    if (fsync(g_fd) != 0) {
-        RecordDiskErrno(errno);
+    if (fsync(m_fd) != 0) {
+        RecordErrno(errno);
         return 1;
     }
     return 0;
@@ -333,10 +383,10 @@ int PosixFlush()
 // allows at most); Linux opens a block device with both access bits set
 // (O_ACCMODE) for ioctls alone.  On other block devices, such as a USB
 // drive's, the ioctl fails harmlessly.
-void DropCachedBlocks()
+void PosixBackend::DropCachedBlocks()
 {
 #if defined(__linux__)
-    if (!IsBlockDevice(g_fd))
+    if (!IsBlockDevice(m_fd))
         return;
     const int fd = OpenOnce(O_ACCMODE | O_NONBLOCK);
     if (fd >= 0) {
@@ -352,19 +402,19 @@ void DropCachedBlocks()
 // refused harmlessly since O_DIRECT passes those buffers anyway), and a
 // second descriptor reads past them.  The first descriptor stays open, and
 // with it the drive's lock.
-int PosixReadUncached()
+int PosixBackend::ReadUncached()
 {
     if (!EnsureOpenForReading())
         return 1;
-    if (!IsBlockDevice(g_fd) || g_directFd >= 0)
+    if (!IsBlockDevice(m_fd) || m_directFd >= 0)
         return 0;
     DropCachedBlocks();
 #if defined(__linux__)
-    ioctl(g_fd, BLKFLSBUF, 0);
+    ioctl(m_fd, BLKFLSBUF, 0);
 #endif
-    g_directFd = OpenPastTheCache();
-    if (g_directFd < 0) {
-        RecordDiskErrno(errno);
+    m_directFd = OpenPastTheCache();
+    if (m_directFd < 0) {
+        RecordErrno(errno);
         return 1;
     }
     return 0;
@@ -440,7 +490,7 @@ floppy_struct WithSettings(const floppy_struct& from, const ControllerSettings& 
 // Setting a geometry takes a descriptor opened for writing or for ioctls
 // alone (O_ACCMODE); the driver keeps it for the disk until it is changed.
 // FDFLUSH after it makes the kernel take up the disk's new size.
-bool SetFloppyParameters(const floppy_struct& parameters)
+bool PosixBackend::SetFloppyParameters(const floppy_struct& parameters)
 {
     const int fd = OpenOnce(O_ACCMODE | O_NONBLOCK);
     if (fd < 0)
@@ -452,15 +502,15 @@ bool SetFloppyParameters(const floppy_struct& parameters)
     return set;
 }
 
-bool SectorReadable(off_t offset)
+bool PosixBackend::SectorReadable(off_t offset)
 {
     std::uint8_t sector[kBytesPerSector];
-    return ReadOnce(g_fd, sector, offset, kBytesPerSector) == kBytesPerSector;
+    return ReadOnce(m_fd, sector, offset, kBytesPerSector) == kBytesPerSector;
 }
 
 // Reads the sector at `offset` afresh into `sector`: the driver's track
 // buffer dropped, past the cache, into memory that held `fill` before.
-bool ReadAfresh(off_t offset, std::uint8_t fill, std::uint8_t* sector)
+bool PosixBackend::ReadAfresh(off_t offset, std::uint8_t fill, std::uint8_t* sector)
 {
     DropCachedBlocks();
     const int fd = OpenPastTheCache();
@@ -482,7 +532,7 @@ bool ReadAfresh(off_t offset, std::uint8_t fill, std::uint8_t* sector)
 // or what the memory held.  So the sector is read twice, each time after
 // a read of another sector of the track (`before`, then `instead`) and
 // into other memory: a sector of its own reads the same both times.
-bool SectorOfItsOwn(off_t offset, off_t before, off_t instead)
+bool PosixBackend::SectorOfItsOwn(off_t offset, off_t before, off_t instead)
 {
     std::uint8_t other[kBytesPerSector];
     std::uint8_t first[kBytesPerSector];
@@ -500,7 +550,7 @@ off_t LastSectorOffset(const floppy_struct& parameters)
 // Sets `wanted` on the drive and keeps it when `evidence` holds with it set;
 // otherwise puts `previous` back.  The drive is opened afresh around each
 // change, so that reads see the new size.  Returns whether `wanted` is kept.
-bool SwitchFormat(const floppy_struct& previous, const floppy_struct& wanted,
+bool PosixBackend::SwitchFormat(const floppy_struct& previous, const floppy_struct& wanted,
                   const std::function<bool()>& evidence)
 {
     CloseDrive();
@@ -520,7 +570,7 @@ bool SwitchFormat(const floppy_struct& previous, const floppy_struct& wanted,
 // The boot sector names a format with more sectors a track than the driver
 // detected, one the driver does not try by itself: set it as mtools does,
 // and keep it when the disk's last sector can be read that way.
-bool TryBootSectorFormat(const floppy_struct& detected, const DiskGeometry& claimed)
+bool PosixBackend::TryBootSectorFormat(const floppy_struct& detected, const DiskGeometry& claimed)
 {
     const ControllerSettings* settings = SettingsFor(claimed);
     if (settings == nullptr || claimed.Cylinders() != static_cast<int>(detected.track) ||
@@ -533,10 +583,10 @@ bool TryBootSectorFormat(const floppy_struct& detected, const DiskGeometry& clai
 
 // The fastest data rate the drive moves, in kbit/s (500 for a 1.44 MB
 // drive, 1000 for a 2.88 MB one); 0 where the driver does not say.
-int DriveMaxDataRate()
+int PosixBackend::DriveMaxDataRate()
 {
     floppy_drive_params drive{};
-    if (ioctl(g_fd, FDGETDRVPRM, &drive) != 0)
+    if (ioctl(m_fd, FDGETDRVPRM, &drive) != 0)
         return 0;
     return static_cast<int>(drive.max_dtr);
 }
@@ -556,7 +606,7 @@ bool DriveMoves(const floppy_struct& from, const ControllerSettings& settings, i
 // where the disk has it, the disk has that format's longer tracks and the
 // search goes on from there; where it does not, the format found so far
 // stays.  Returns the format kept on the drive.
-floppy_struct FormatOnTheDisk(const floppy_struct& detected)
+floppy_struct PosixBackend::FormatOnTheDisk(const floppy_struct& detected)
 {
     if (static_cast<int>(detected.sect) != kTakenForSectorsPerTrack)
         return detected;
@@ -577,10 +627,10 @@ floppy_struct FormatOnTheDisk(const floppy_struct& detected)
     return found;
 }
 
-std::optional<DiskGeometry> BootSectorOfOpenDrive()
+std::optional<DiskGeometry> PosixBackend::BootSectorOfOpenDrive()
 {
     std::uint8_t sector[kBytesPerSector];
-    if (ReadOnce(g_fd, sector, 0, kBytesPerSector) != kBytesPerSector)
+    if (ReadOnce(m_fd, sector, 0, kBytesPerSector) != kBytesPerSector)
         return std::nullopt;
     return GeometryInBootSector(sector);
 }
@@ -588,7 +638,7 @@ std::optional<DiskGeometry> BootSectorOfOpenDrive()
 // A floppy drive: the format the driver detected when the drive was opened,
 // or the one the boot sector names where the driver does not try it by
 // itself; where the boot sector vouches for neither, the disk is asked.
-int FloppyGeometry(const floppy_struct& detected, DiskGeometry& geometry)
+int PosixBackend::FloppyGeometry(const floppy_struct& detected, DiskGeometry& geometry)
 {
     geometry = GeometryOf(detected);
     const std::optional<DiskGeometry> claimed = BootSectorOfOpenDrive();
@@ -598,43 +648,43 @@ int FloppyGeometry(const floppy_struct& detected, DiskGeometry& geometry)
         geometry = *claimed;
     else
         geometry = GeometryOf(FormatOnTheDisk(detected));
-    return g_fd >= 0 ? 0 : 1;
+    return m_fd >= 0 ? 0 : 1;
 }
 #endif
 
 // A regular file stands in for a drive by its size; a floppy drive says
 // what its driver detected; another block device (a USB floppy drive, a
 // SCSI disk to the kernel) by its capacity.
-int PosixMeasure(DiskGeometry& geometry, std::string& refusal)
+int PosixBackend::Measure(DiskGeometry& geometry, std::string& refusal)
 {
     if (!EnsureOpenForReading())
         return 1;
     struct stat info;
-    if (fstat(g_fd, &info) != 0) {
-        RecordDiskErrno(errno);
+    if (fstat(m_fd, &info) != 0) {
+        RecordErrno(errno);
         return 1;
     }
     if (S_ISREG(info.st_mode))
-        return GeometryOfSize(info.st_size, "The file " + DrivePath() + ", standing in for a drive,",
+        return GeometryOfSize(info.st_size, "The file " + m_path + ", standing in for a drive,",
                               geometry, refusal);
 #if defined(__linux__)
     if (S_ISBLK(info.st_mode)) {
         floppy_struct detected{};
-        if (ioctl(g_fd, FDGETPRM, &detected) == 0)
+        if (ioctl(m_fd, FDGETPRM, &detected) == 0)
             return FloppyGeometry(detected, geometry);
         if (errno == ENODEV) {
-            refusal = "The floppy driver could not tell the format of the disk in " + DrivePath() +
+            refusal = "The floppy driver could not tell the format of the disk in " + m_path +
                       ": it may be unformatted, or of a format Mirvel does not know (it knows " +
                       KnownFormatNames() + ").";
             return 1;
         }
         std::uint64_t bytes = 0;
-        if (ioctl(g_fd, BLKGETSIZE64, &bytes) == 0)
-            return GeometryOfSize(static_cast<long long>(bytes), "The drive " + DrivePath(),
+        if (ioctl(m_fd, BLKGETSIZE64, &bytes) == 0)
+            return GeometryOfSize(static_cast<long long>(bytes), "The drive " + m_path,
                                   geometry, refusal);
     }
 #endif
-    refusal = "Mirvel cannot tell the size of the disk in " + DrivePath() +
+    refusal = "Mirvel cannot tell the size of the disk in " + m_path +
               ": it is neither a drive nor a file standing in for one.";
     return 1;
 }
@@ -642,7 +692,7 @@ int PosixMeasure(DiskGeometry& geometry, std::string& refusal)
 // Closes the drive and probes it: opened again, with its lock held so that
 // no other program's work on it is disturbed, it drops its cached blocks
 // and is closed.
-void PosixReset()
+void PosixBackend::Reset()
 {
     CloseDrive();
     if (EnsureOpenForReading()) {
@@ -654,17 +704,17 @@ void PosixReset()
 // A block device is asked past its caches: the floppy driver's buffers are
 // dropped and the sector is read with O_DIRECT.  A regular file standing in
 // for a drive has nothing to go past.
-int PosixReadFromMedium(std::uint8_t* buffer, int cylinder, int sector, int head)
+int PosixBackend::ReadFromMedium(std::uint8_t* buffer, int n)
 {
     if (!EnsureOpenForReading())
         return 1;
-    if (!IsBlockDevice(g_fd))
-        return PosixReadSectors(buffer, cylinder, sector, head, 1, nullptr);
+    if (!IsBlockDevice(m_fd))
+        return ReadSectors(buffer, n, 1, nullptr);
     DropCachedBlocks();
     std::uint8_t data[kBytesPerSector];
-    const int done = ReadPastTheCache(data, ByteOffset(cylinder, head, sector));
+    const int done = ReadPastTheCache(data, ByteOffset(n));
     if (done < kBytesPerSector) {
-        RecordShortTransfer("read", done, cylinder, sector, head, 1);
+        RecordShortTransfer("read", done, n, 1);
         return 1;
     }
     std::memcpy(buffer, data, kBytesPerSector);
@@ -672,6 +722,7 @@ int PosixReadFromMedium(std::uint8_t* buffer, int cylinder, int sector, int head
 }
 }  // namespace
 
-extern const SectorBackend kPosixBackend = {PosixReadSectors, PosixWriteSectors, PosixFlush,
-                                            PosixReset, CloseDrive, PosixReadFromMedium,
-                                            PosixReadUncached, PosixMeasure};
+std::unique_ptr<SectorBackend> OpenPosixBackend(const std::string& path)
+{
+    return std::make_unique<PosixBackend>(path);
+}

@@ -1,7 +1,12 @@
 // Windows 9x backend: BIOS disk services (INT 13h) on drive A: through the
-// VWIN32 device, opened afresh for every call.  It keeps no state.
+// VWIN32 device, opened afresh for every call.  The BIOS addresses sectors
+// by cylinder, head and sector, which the backend finds from a sector's
+// number in the drive's geometry.  It keeps only the last-error code of
+// its last failure, taken when it happened.
 
 #include "disk/boot_sector.h"
+#include "disk/last_error_win32.h"
+#include "disk/platform_backends.h"
 #include "disk/sector_backend.h"
 
 #include <optional>
@@ -50,27 +55,52 @@ int TransferSectors(DWORD function, const void* buffer, int cylinder, int sector
     return (registers.reg_Flags & kCarryFlag) != 0 ? 1 : 0;
 }
 
+class Win9xBackend : public SectorBackend {
+public:
+    explicit Win9xBackend(std::string path) : m_path(std::move(path)) {}
+
+    int ReadSectors(std::uint8_t* buffer, int first, int count, ReadShortfall* shortfall) override;
+    int WriteSectors(const std::uint8_t* buffer, int first, int count) override;
+    // BIOS writes are complete when the call returns.
+    int Flush() override { return 0; }
+    void Reset() override;
+    void Release() override {}
+    int Measure(DiskGeometry& geometry, std::string& refusal) override;
+    std::string LastErrorText() const override { return DriveErrorText(m_lastError, m_path); }
+    // The BIOS services want a reset after every transfer that worked.
+    bool ResetsAfterEveryTrack() const override { return true; }
+
+private:
+    int Transfer(DWORD function, const void* buffer, int first, int count);
+
+    const std::string m_path;
+    DWORD m_lastError = 0;
+};
+
+int Win9xBackend::Transfer(DWORD function, const void* buffer, int first, int count)
+{
+    const CHSAddress a = Geometry().ToCHS(first);
+    if (TransferSectors(function, buffer, a.cylinder, a.sector, a.head, count) == 0)
+        return 0;
+    m_lastError = GetLastError();
+    return 1;
+}
+
 // The BIOS's count of sectors moved (AL) is not reliable after an error on
 // every machine, so a failed read tells nothing of how far it got.
-int Win9xReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
-                     ReadShortfall* shortfall)
+int Win9xBackend::ReadSectors(std::uint8_t* buffer, int first, int count,
+                              ReadShortfall* shortfall)
 {
     TellShortfall(shortfall, 0, 0);
-    return TransferSectors(0x02, buffer, cylinder, sector, head, count);  // AH 02h: read
+    return Transfer(0x02, buffer, first, count);  // AH 02h: read
 }
 
-int Win9xWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+int Win9xBackend::WriteSectors(const std::uint8_t* buffer, int first, int count)
 {
-    return TransferSectors(0x03, buffer, cylinder, sector, head, count);  // AH 03h: write
+    return Transfer(0x03, buffer, first, count);  // AH 03h: write
 }
 
-// BIOS writes are complete when the call returns.
-int Win9xFlush()
-{
-    return 0;
-}
-
-void Win9xReset()
+void Win9xBackend::Reset()
 {
     DiocRegisters registers{};
     registers.reg_EDX = 0;  // drive A:
@@ -78,14 +108,12 @@ void Win9xReset()
     CallInt13(registers);
 }
 
-void Win9xRelease() {}
-
 // The BIOS finds the data rate of the disk by itself but reports only the
 // drive's largest format, so the boot sector tells the disk's.
-int Win9xMeasure(DiskGeometry& geometry, std::string& refusal)
+int Win9xBackend::Measure(DiskGeometry& geometry, std::string& refusal)
 {
     std::uint8_t sector[DiskGeometry::kBytesPerSector];
-    if (Win9xReadSectors(sector, 0, 1, 0, 1, nullptr) != 0)
+    if (ReadSectors(sector, 0, 1, nullptr) != 0)
         return 1;
     const std::optional<DiskGeometry> claimed = GeometryInBootSector(sector);
     if (!claimed) {
@@ -99,6 +127,7 @@ int Win9xMeasure(DiskGeometry& geometry, std::string& refusal)
 }
 }  // namespace
 
-extern const SectorBackend kWin9xBackend = {Win9xReadSectors, Win9xWriteSectors, Win9xFlush,
-                                            Win9xReset, Win9xRelease, nullptr, nullptr,
-                                            Win9xMeasure};
+std::unique_ptr<SectorBackend> OpenWin9xBackend(const std::string& path)
+{
+    return std::make_unique<Win9xBackend>(path);
+}

@@ -1,18 +1,22 @@
-// NT backend: the raw volume \\.\A: (or the path set with SetDrivePath),
-// read and written at byte offsets through one handle that stays open
-// across transfers until ResetDrive.
+// NT backend: the raw volume \\.\A: (or another path naming a volume or a
+// file standing in for one), read and written at byte offsets through one
+// handle that stays open across transfers until Reset or Release.  Sectors
+// are addressed by number: a sector's byte offset is its number times the
+// sector size.
 //
-// Invariant: g_hDrive is INVALID_HANDLE_VALUE or an open handle of the
-// drive; g_bWritable tells whether it was opened read-write, g_bUncached
-// whether without the system's buffering (from ReadFromMedium until the
-// drive is released).  A read-only
-// handle is never used for a write: writing after reading closes it and
-// opens the volume afresh for writing.
+// Invariant: m_drive is INVALID_HANDLE_VALUE or an open handle of the
+// drive; m_writable tells whether it was opened read-write, m_uncached
+// whether without the system's buffering (from ReadUncached until the
+// drive is released).  A read-only handle is never used for a write:
+// writing after reading closes it and opens the volume afresh for writing.
+// m_lastError is the last-error code of the last failure, taken when it
+// happened.
 
 #include "disk/boot_sector.h"
 #include "disk/disk_format.h"
+#include "disk/last_error_win32.h"
+#include "disk/platform_backends.h"
 #include "disk/sector_backend.h"
-#include "disk/sector_layer.h"
 
 #include <cstring>
 #include <optional>
@@ -20,20 +24,7 @@
 #include <winioctl.h>
 
 namespace {
-HANDLE g_hDrive = INVALID_HANDLE_VALUE;
-bool g_bWritable = false;
-bool g_bUncached = false;
-
-bool HasHandle()
-{
-    return g_hDrive != INVALID_HANDLE_VALUE && g_hDrive != nullptr;
-}
-
-HANDLE OpenVolume(DWORD access)
-{
-    const DWORD flags = g_bUncached ? FILE_FLAG_NO_BUFFERING : FILE_ATTRIBUTE_NORMAL;
-    return CreateFileA(DrivePath().c_str(), access, 0, nullptr, OPEN_EXISTING, flags, nullptr);
-}
+constexpr DWORD kBytesPerSector = DiskGeometry::kBytesPerSector;
 
 // Writing is refused to a user without write rights on the volume and on a
 // write-protected disk; reading may still be allowed.
@@ -42,55 +33,9 @@ bool IsRefusedForWriting(DWORD error)
     return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
 }
 
-// Opens the volume read-write, or read-only when writing is refused, so that
-// a write-protected disk or a user without write rights can still read.  On
-// failure the error is that of the read-write open.
-bool EnsureVolumeOpenForReading()
+DWORD SectorOffset(int n)
 {
-    if (HasHandle())
-        return true;
-    g_hDrive = OpenVolume(GENERIC_READ | GENERIC_WRITE);
-    g_bWritable = HasHandle();
-    if (!HasHandle() && IsRefusedForWriting(GetLastError())) {
-        const DWORD refusal = GetLastError();
-        g_hDrive = OpenVolume(GENERIC_READ);
-        if (!HasHandle())
-            SetLastError(refusal);
-    }
-    if (!HasHandle()) {
-        g_hDrive = INVALID_HANDLE_VALUE;
-        return false;
-    }
-    return true;
-}
-
-bool EnsureVolumeOpenForWriting()
-{
-    if (HasHandle() && g_bWritable)
-        return true;
-    if (HasHandle())
-        CloseHandle(g_hDrive);
-    g_hDrive = OpenVolume(GENERIC_READ | GENERIC_WRITE);
-    g_bWritable = HasHandle();
-    if (!HasHandle()) {
-        g_hDrive = INVALID_HANDLE_VALUE;
-        return false;
-    }
-    return true;
-}
-
-constexpr DWORD kBytesPerSector = DiskGeometry::kBytesPerSector;
-
-DWORD SectorOffset(int cylinder, int sector, int head)
-{
-    return static_cast<DWORD>(DiskGeometryInUse().SectorNumber(cylinder, head, sector)) *
-           kBytesPerSector;
-}
-
-void SeekToSector(int cylinder, int sector, int head)
-{
-    SetFilePointer(g_hDrive, static_cast<LONG>(SectorOffset(cylinder, sector, head)), nullptr,
-                   FILE_BEGIN);
+    return static_cast<DWORD>(n) * kBytesPerSector;
 }
 
 // A transfer that moves fewer bytes than asked (past the end of a volume or
@@ -112,83 +57,167 @@ struct AlignedTrack {
     alignas(4096) std::uint8_t bytes[kMostSectorsPerTrack * kBytesPerSector];
 };
 
+class NtBackend : public SectorBackend {
+public:
+    explicit NtBackend(std::string path)
+        : m_path(std::move(path)), m_track(std::make_unique<AlignedTrack>())
+    {
+    }
+    ~NtBackend() override { Release(); }
+    NtBackend(const NtBackend&) = delete;
+    NtBackend& operator=(const NtBackend&) = delete;
+
+    int ReadSectors(std::uint8_t* buffer, int first, int count, ReadShortfall* shortfall) override;
+    int WriteSectors(const std::uint8_t* buffer, int first, int count) override;
+    int Flush() override;
+    void Reset() override;
+    void Release() override;
+    int ReadUncached() override;
+    int Measure(DiskGeometry& geometry, std::string& refusal) override;
+    std::string LastErrorText() const override { return DriveErrorText(m_lastError, m_path); }
+
+private:
+    // Takes the calling thread's last-error code as this drive's; returns 1.
+    int Failed()
+    {
+        m_lastError = GetLastError();
+        return 1;
+    }
+    bool HasHandle() const { return m_drive != INVALID_HANDLE_VALUE && m_drive != nullptr; }
+    HANDLE OpenVolume(DWORD access) const;
+    bool EnsureVolumeOpenForReading();
+    bool EnsureVolumeOpenForWriting();
+    int ReadVolumeAt(std::uint8_t* buffer, DWORD offset, DWORD asked, ReadShortfall* shortfall);
+    std::string NoFormatOfSize(long long bytes) const;
+    std::optional<DiskGeometry> BootSectorOfVolume();
+    int GeometryOfDriveReport(const DISK_GEOMETRY& reported, DiskGeometry& geometry);
+
+    const std::string m_path;
+    HANDLE m_drive = INVALID_HANDLE_VALUE;
+    bool m_writable = false;
+    bool m_uncached = false;
+    DWORD m_lastError = 0;
+    std::unique_ptr<AlignedTrack> m_track;
+};
+
+HANDLE NtBackend::OpenVolume(DWORD access) const
+{
+    const DWORD flags = m_uncached ? FILE_FLAG_NO_BUFFERING : FILE_ATTRIBUTE_NORMAL;
+    return CreateFileA(m_path.c_str(), access, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+// Opens the volume read-write, or read-only when writing is refused, so that
+// a write-protected disk or a user without write rights can still read.  On
+// failure the error is that of the read-write open.
+bool NtBackend::EnsureVolumeOpenForReading()
+{
+    if (HasHandle())
+        return true;
+    m_drive = OpenVolume(GENERIC_READ | GENERIC_WRITE);
+    m_writable = HasHandle();
+    if (!HasHandle() && IsRefusedForWriting(GetLastError())) {
+        const DWORD refusal = GetLastError();
+        m_drive = OpenVolume(GENERIC_READ);
+        if (!HasHandle())
+            SetLastError(refusal);
+    }
+    if (!HasHandle()) {
+        m_drive = INVALID_HANDLE_VALUE;
+        return false;
+    }
+    return true;
+}
+
+bool NtBackend::EnsureVolumeOpenForWriting()
+{
+    if (HasHandle() && m_writable)
+        return true;
+    if (HasHandle())
+        CloseHandle(m_drive);
+    m_drive = OpenVolume(GENERIC_READ | GENERIC_WRITE);
+    m_writable = HasHandle();
+    if (!HasHandle()) {
+        m_drive = INVALID_HANDLE_VALUE;
+        return false;
+    }
+    return true;
+}
+
 // Consecutive sectors of one track are one ReadFile or WriteFile at the
 // first one's offset: 9,216 bytes for a whole track of a 1.44 MB disk.  A
 // read that fails keeps the whole sectors the system says it moved; the
 // system does not say where the failure lies (a failed ReadFile of a
 // volume usually reports nothing moved at all).
-int ReadVolumeAt(std::uint8_t* buffer, DWORD offset, DWORD asked, ReadShortfall* shortfall)
+int NtBackend::ReadVolumeAt(std::uint8_t* buffer, DWORD offset, DWORD asked,
+                            ReadShortfall* shortfall)
 {
     if (!EnsureVolumeOpenForReading())
-        return 1;
-    SetFilePointer(g_hDrive, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
+        return Failed();
+    SetFilePointer(m_drive, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
     DWORD moved = 0;
-    static AlignedTrack track;
-    const BOOL ok = ReadFile(g_hDrive, track.bytes, asked, &moved, nullptr);
-    const int result = ResultOfTransfer(ok, moved, asked);
-    if (result == 0) {
-        std::memcpy(buffer, track.bytes, asked);
+    const BOOL ok = ReadFile(m_drive, m_track->bytes, asked, &moved, nullptr);
+    if (ResultOfTransfer(ok, moved, asked) == 0) {
+        std::memcpy(buffer, m_track->bytes, asked);
         return 0;
     }
+    Failed();
     const DWORD arrived = (moved < asked ? moved : 0) / kBytesPerSector;
-    std::memcpy(buffer, track.bytes, arrived * kBytesPerSector);
+    std::memcpy(buffer, m_track->bytes, arrived * kBytesPerSector);
     TellShortfall(shortfall, static_cast<int>(arrived), 0);
     return 1;
 }
 
-int NtReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
-                  ReadShortfall* shortfall)
+int NtBackend::ReadSectors(std::uint8_t* buffer, int first, int count, ReadShortfall* shortfall)
 {
-    return ReadVolumeAt(buffer, SectorOffset(cylinder, sector, head),
-                        static_cast<DWORD>(count) * kBytesPerSector, shortfall);
+    return ReadVolumeAt(buffer, SectorOffset(first), static_cast<DWORD>(count) * kBytesPerSector,
+                        shortfall);
 }
 
-int NtWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
+int NtBackend::WriteSectors(const std::uint8_t* buffer, int first, int count)
 {
     if (!EnsureVolumeOpenForWriting())
-        return 1;
-    SeekToSector(cylinder, sector, head);
+        return Failed();
+    SetFilePointer(m_drive, static_cast<LONG>(SectorOffset(first)), nullptr, FILE_BEGIN);
     const DWORD asked = static_cast<DWORD>(count) * kBytesPerSector;
     DWORD moved = 0;
-    static AlignedTrack track;
-    std::memcpy(track.bytes, buffer, asked);
-    const BOOL ok = WriteFile(g_hDrive, track.bytes, asked, &moved, nullptr);
-    return ResultOfTransfer(ok, moved, asked);
+    std::memcpy(m_track->bytes, buffer, asked);
+    const BOOL ok = WriteFile(m_drive, m_track->bytes, asked, &moved, nullptr);
+    return ResultOfTransfer(ok, moved, asked) == 0 ? 0 : Failed();
 }
 
-int NtFlush()
+int NtBackend::Flush()
 {
     if (!HasHandle())
         return 0;
-    return FlushFileBuffers(g_hDrive) ? 0 : 1;
+    return FlushFileBuffers(m_drive) ? 0 : Failed();
 }
 
-void NtRelease()
+void NtBackend::Release()
 {
     if (HasHandle())
-        CloseHandle(g_hDrive);
-    g_hDrive = INVALID_HANDLE_VALUE;
-    g_bWritable = false;
-    g_bUncached = false;
+        CloseHandle(m_drive);
+    m_drive = INVALID_HANDLE_VALUE;
+    m_writable = false;
+    m_uncached = false;
 }
 
 // The volume is opened afresh without the system's buffering, read-write
 // as before so that no other program gets at it in between.
-int NtReadUncached()
+int NtBackend::ReadUncached()
 {
-    NtRelease();
-    g_bUncached = true;
-    return EnsureVolumeOpenForReading() ? 0 : 1;
+    Release();
+    m_uncached = true;
+    return EnsureVolumeOpenForReading() ? 0 : Failed();
 }
 
-std::string NoFormatOfSize(long long bytes)
+std::string NtBackend::NoFormatOfSize(long long bytes) const
 {
-    return "The drive " + DrivePath() + " holds " + ByteCountText(bytes) +
+    return "The drive " + m_path + " holds " + ByteCountText(bytes) +
            ", which is the size of none of the formats Mirvel reads and writes (" +
            KnownFormatNames() + ").";
 }
 
-std::optional<DiskGeometry> BootSectorOfVolume()
+std::optional<DiskGeometry> NtBackend::BootSectorOfVolume()
 {
     std::uint8_t sector[kBytesPerSector];
     if (ReadVolumeAt(sector, 0, kBytesPerSector, nullptr) != 0)
@@ -201,7 +230,7 @@ std::optional<DiskGeometry> BootSectorOfVolume()
 // and sectors a track it gives are the disk's own, except that a DMF disk
 // is reported by some drivers as 1.44 MB: there the boot sector settles it,
 // provided the volume really ends where the boot sector says.
-int GeometryOfDriveReport(const DISK_GEOMETRY& reported, DiskGeometry& geometry)
+int NtBackend::GeometryOfDriveReport(const DISK_GEOMETRY& reported, DiskGeometry& geometry)
 {
     geometry = DiskGeometry(static_cast<int>(reported.Cylinders.QuadPart),
                             static_cast<int>(reported.TracksPerCylinder),
@@ -221,13 +250,13 @@ int GeometryOfDriveReport(const DISK_GEOMETRY& reported, DiskGeometry& geometry)
 
 // A drive answers IOCTL_DISK_GET_DRIVE_GEOMETRY; a file standing in for
 // one (a drive letter linked to an image, as under Wine) has a size.
-int NtMeasure(DiskGeometry& geometry, std::string& refusal)
+int NtBackend::Measure(DiskGeometry& geometry, std::string& refusal)
 {
     if (!EnsureVolumeOpenForReading())
-        return 1;
+        return Failed();
     DISK_GEOMETRY reported{};
     DWORD returned = 0;
-    if (DeviceIoControl(g_hDrive, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &reported,
+    if (DeviceIoControl(m_drive, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &reported,
                         sizeof reported, &returned, nullptr) &&
         reported.BytesPerSector == kBytesPerSector && reported.MediaType != Unknown &&
         reported.MediaType != RemovableMedia && reported.MediaType != FixedMedia)
@@ -235,13 +264,13 @@ int NtMeasure(DiskGeometry& geometry, std::string& refusal)
     LARGE_INTEGER size{};
     GET_LENGTH_INFORMATION length{};
     long long bytes = -1;
-    if (GetFileSizeEx(g_hDrive, &size))
+    if (GetFileSizeEx(m_drive, &size))
         bytes = size.QuadPart;
-    else if (DeviceIoControl(g_hDrive, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length,
+    else if (DeviceIoControl(m_drive, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length,
                              sizeof length, &returned, nullptr))
         bytes = length.Length.QuadPart;
     if (bytes < 0)
-        return 1;
+        return Failed();
     const DiskFormat* format = FormatOfSize(bytes);
     if (format == nullptr) {
         refusal = NoFormatOfSize(bytes);
@@ -253,13 +282,15 @@ int NtMeasure(DiskGeometry& geometry, std::string& refusal)
 
 // Closes the volume, then opens it once and closes it again; the outcome of
 // that probe is not reported.
-void NtReset()
+void NtBackend::Reset()
 {
-    NtRelease();
-    g_hDrive = OpenVolume(GENERIC_READ | GENERIC_WRITE);
-    NtRelease();
+    Release();
+    m_drive = OpenVolume(GENERIC_READ | GENERIC_WRITE);
+    Release();
 }
 }  // namespace
 
-extern const SectorBackend kNtBackend = {NtReadSectors, NtWriteSectors, NtFlush, NtReset,
-                                         NtRelease, nullptr, NtReadUncached, NtMeasure};
+std::unique_ptr<SectorBackend> OpenNtBackend(const std::string& path)
+{
+    return std::make_unique<NtBackend>(path);
+}

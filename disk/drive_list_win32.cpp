@@ -6,7 +6,7 @@
 #include "disk/drive_list.h"
 
 #include "disk/disk_format.h"
-#include "disk/sector_layer.h"
+#include "disk/drive_name.h"
 
 #include <windows.h>
 #include <winioctl.h>

@@ -1,6 +1,6 @@
 #include "disk/drive_option.h"
 
-#include "disk/sector_layer.h"
+#include "disk/drive_name.h"
 
 #include <cstdlib>
 

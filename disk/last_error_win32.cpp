@@ -1,10 +1,6 @@
-// The system error report on Windows: the system's own text for the calling
-// thread's last-error code, from FormatMessageA, followed for the errors a
-// person meets at the drive by what to do about them.
+#include "disk/last_error_win32.h"
 
 #include "disk/drive_in_use.h"
-#include "disk/ownerless_message.h"
-#include "disk/sector_layer.h"
 #include "platform/system_text_win32.h"
 
 #include <string>
@@ -12,7 +8,7 @@
 
 namespace {
 // What a person can do about an error of the drive; empty for other errors.
-std::string AdviceFor(DWORD code)
+std::string AdviceFor(DWORD code, const std::string& drivePath)
 {
     switch (code) {
     case ERROR_ACCESS_DENIED:
@@ -23,7 +19,7 @@ std::string AdviceFor(DWORD code)
     // has files open on the disk.
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-        return DriveInUseText(DrivePath()) +
+        return DriveInUseText(drivePath) +
                "\nA program with files open on the disk holds it too: close them and try again.";
     case ERROR_NOT_READY:
         return "There is no disk in the drive: insert one and try again.";
@@ -36,21 +32,13 @@ std::string AdviceFor(DWORD code)
 }
 }  // namespace
 
-std::string LastErrorText()
+std::string DriveErrorText(DWORD code, const std::string& drivePath)
 {
-    const DWORD code = GetLastError();
     std::string message = SystemErrorText(code);
     if (message.empty())
         return {};
-    const std::string advice = AdviceFor(code);
+    const std::string advice = AdviceFor(code, drivePath);
     if (!advice.empty())
         message += "\n" + advice;
     return message;
-}
-
-void ShowLastError()
-{
-    const std::string message = LastErrorText();
-    if (!message.empty())
-        ShowOwnerlessMessage(message, kSystemErrorCaption);
 }

@@ -1,20 +1,15 @@
-// Platform selection on POSIX systems: there is one backend, so g_bWin9x
-// stays zero.
-#include "disk/sector_backend.h"
-#include "disk/sector_layer.h"
+// Platform selection on POSIX systems: one backend, on a file descriptor.
+#include "disk/drive_name.h"
+#include "disk/platform_backends.h"
 
-extern const SectorBackend kPosixBackend;
-
-int g_bWin9x = 0;
-
-void DetectPlatform()
+std::unique_ptr<SectorBackend> PlatformBackend(const std::string& path)
 {
-    g_bWin9x = 0;
+    return OpenPosixBackend(path);
 }
 
-const SectorBackend& ActiveBackend()
+bool IsWin9xPlatform()
 {
-    return kPosixBackend;
+    return false;
 }
 
 const char* DefaultDrivePath()

@@ -1,12 +1,10 @@
 // Platform selection on Windows: the Windows 9x family reaches the drive
-// through the BIOS, the NT family through the raw volume.
-#include "disk/sector_backend.h"
-#include "disk/sector_layer.h"
+// through the BIOS, the NT family through the raw volume.  The family is
+// asked each time a drive is opened.
+#include "disk/drive_name.h"
+#include "disk/platform_backends.h"
 
 #include <windows.h>
-
-extern const SectorBackend kWin9xBackend;
-extern const SectorBackend kNtBackend;
 
 namespace {
 constexpr const char* kVolumePrefix = "\\\\.\\";
@@ -15,26 +13,19 @@ bool IsDriveLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+}  // namespace
 
-bool IsWin9xFamily()
+bool IsWin9xPlatform()
 {
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof info;  // 148 bytes
     GetVersionExA(&info);
     return info.dwPlatformId != VER_PLATFORM_WIN32_NT;
 }
-}  // namespace
 
-int g_bWin9x = IsWin9xFamily() ? 1 : 0;
-
-void DetectPlatform()
+std::unique_ptr<SectorBackend> PlatformBackend(const std::string& path)
 {
-    g_bWin9x = IsWin9xFamily() ? 1 : 0;
-}
-
-const SectorBackend& ActiveBackend()
-{
-    return g_bWin9x != 0 ? kWin9xBackend : kNtBackend;
+    return IsWin9xPlatform() ? OpenWin9xBackend(path) : OpenNtBackend(path);
 }
 
 const char* DefaultDrivePath()

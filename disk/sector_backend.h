@@ -1,11 +1,14 @@
-// The interface between the sector layer's dispatch and its platform
-// backends.  Each backend lives in a file of its own; the build picks the
-// files that belong to the target platform.
+// The interface between a drive (disk/drive.h) and the backend that reaches
+// it: the platform's (one file each: backend_posix.cpp, backend_winnt.cpp,
+// backend_win9x.cpp) or one that stands in for it, such as the drive model
+// of sim/.  A backend is an object holding the state of one drive; two
+// backends never share any.
 #pragma once
 
 #include "disk/disk_format.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // How far a read that failed got, as the drive or the system told it:
@@ -28,58 +31,56 @@ inline void TellShortfall(ReadShortfall* shortfall, int arrived, int failing)
         *shortfall = ReadShortfall{arrived, failing};
 }
 
-struct SectorBackend {
+// Sectors are addressed by number (0 to the geometry's TotalSectors() - 1),
+// in the geometry the drive gave the backend (UseGeometry); a backend that
+// addresses by cylinder, head and sector converts with it.  Every operation
+// that fails returns 1 and leaves its error for LastErrorText; 0 is success.
+class SectorBackend {
+public:
+    virtual ~SectorBackend() = default;
+
     // Move `count` consecutive sectors of one track in one transfer,
-    // starting at `sector` (1 to the geometry's sectors a track, which the
-    // run does not pass), between the drive and buffer[0 .. count * 512 -
-    // 1], at the place DiskGeometryInUse() gives the address.  Return 0 on success and 1 on
-    // failure, with the error left for ShowLastError.  On a failed read,
-    // `shortfall` (which may be null) is set to what is known of how far it
-    // got; the buffer beyond the sectors that arrived is unknown.
-    int (*readSectors)(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
-                       ReadShortfall* shortfall);
-    int (*writeSectors)(const std::uint8_t* buffer, int cylinder, int sector, int head,
-                        int count);
-    int (*flush)();
-    void (*reset)();    // release the drive, then probe it
-    void (*release)();  // release the drive without probing
+    // starting at sector number `first`, between the drive and buffer[0 ..
+    // count * kBytesPerSector - 1].  On a failed read, `shortfall` (which
+    // may be null) is set to what is known of how far it got; the buffer
+    // beyond the sectors that arrived is unknown.
+    virtual int ReadSectors(std::uint8_t* buffer, int first, int count,
+                            ReadShortfall* shortfall) = 0;
+    virtual int WriteSectors(const std::uint8_t* buffer, int first, int count) = 0;
+    virtual int Flush() = 0;
+    virtual void Reset() = 0;    // release the drive, then probe it
+    virtual void Release() = 0;  // release the drive without probing
     // Reads one sector from the medium itself, past every cache of the
-    // system between it and the drive, with readSectors' results; nullptr
-    // where the platform reads the volume uncached anyway.
-    int (*readFromMedium)(std::uint8_t* buffer, int cylinder, int sector, int head);
-    // From now until the drive is released, readSectors reads the medium
+    // system between it and the drive, with ReadSectors' results.  By
+    // default a plain read, for drives read uncached anyway.
+    virtual int ReadFromMedium(std::uint8_t* buffer, int n)
+    {
+        return ReadSectors(buffer, n, 1, nullptr);
+    }
+    // From now until the drive is released, ReadSectors reads the medium
     // itself, past every cache on the way (the system's and the drive
-    // driver's).  Called after flush.  Returns 0, or 1 with the error left
-    // for ShowLastError; nullptr where reads pass no cache anyway (the BIOS
-    // services, a drive model).
-    int (*readUncached)();
+    // driver's).  Called after Flush.  Nothing to do by default, for drives
+    // whose reads pass no cache (the BIOS services, a drive model).
+    virtual int ReadUncached() { return 0; }
     // Find the geometry of the disk now in the drive, the way this kind of
     // drive tells it (a file's size, the driver's detected format, the
     // device's capacity); where the drive cannot tell a format from its
     // neighbour, the boot sector settles it (disk/boot_sector.h).  Return
     // 0 with `geometry` set; on failure 1, with `refusal` saying why when
     // the drive answered but no usable geometry came of it, else with the
-    // error left for ShowLastError.
-    int (*measure)(DiskGeometry& geometry, std::string& refusal);
+    // error left for LastErrorText.
+    virtual int Measure(DiskGeometry& geometry, std::string& refusal) = 0;
+    // The system's text for this backend's last failure, as a person reads
+    // it; empty when the system has no text for it.
+    virtual std::string LastErrorText() const = 0;
+    // True where the drive must be reset after the last sector of every
+    // track that moved (the Windows 9x BIOS services).
+    virtual bool ResetsAfterEveryTrack() const { return false; }
+
+    // The geometry sector numbers refer to from now on.
+    void UseGeometry(const DiskGeometry& geometry) { m_geometry = geometry; }
+    const DiskGeometry& Geometry() const { return m_geometry; }
+
+private:
+    DiskGeometry m_geometry = StandardFormat().geometry;
 };
-
-// The geometry by which transfers are addressed: the one the last
-// FindDiskFormat found, the standard 1.44 MB one before any.
-const DiskGeometry& DiskGeometryInUse();
-
-// The backend transfers go to now: a replacement if one is in use, else the
-// platform's.
-const SectorBackend& BackendInUse();
-
-// The backend that g_bWin9x selects on this platform.
-const SectorBackend& ActiveBackend();
-
-// Puts another backend (a drive model) under the sector layer in place of
-// the platform's; nullptr gives the platform's back.  What the layer holds
-// for the previous backend is written out and dropped first.
-void UseBackend(const SectorBackend* backend);
-
-// Track transfers are on unless switched off here; off, every sector is a
-// transfer of its own.  Pending sectors are written out and the buffer is
-// dropped first.  For measurements.
-void UseTrackTransfers(bool on);

@@ -20,15 +20,16 @@
 // Flush, Reset and Release, so after a successful Flush every sector handed
 // over is on the medium.  A failed write is retried sector by sector in
 // order and stops at the first sector that fails: the medium then holds the
-// sectors before it, none after it, and the error left for ShowLastError is
+// sectors before it, none after it, and the error left for LastErrorText is
 // that sector's.  Failed or not, written sectors leave the buffer.
 //
 // Reset and Release drop everything the buffer holds, so a disk changed in
 // between is never served from it.
 //
-// A track is one head of one cylinder of the geometry in use, up to 36
-// sectors (2.88 MB).  Addresses outside that geometry go to the backend as
-// they are.  Not thread-safe, like the sector layer it serves.
+// Sectors are addressed by number.  A track is one head of one cylinder of
+// the geometry in use, up to 36 sectors (2.88 MB).  Numbers outside that
+// geometry go to the backend as they are.  Each drive has its own buffer;
+// not thread-safe, like the drive it serves.
 #pragma once
 
 #include "disk/disk_format.h"
@@ -39,30 +40,28 @@
 
 class TrackBuffer {
 public:
-    // Transfers of one sector, with the sector layer's results: 0 success,
-    // 1 failure with the error left for ShowLastError.
-    int Read(const SectorBackend& backend, std::uint8_t* buffer, int cylinder, int sector,
-             int head);
-    int Write(const SectorBackend& backend, const std::uint8_t* buffer, int cylinder,
-              int sector, int head);
+    // Transfers of sector number n, with the drive's results: 0 success,
+    // 1 failure with the error left for the backend's LastErrorText.
+    int Read(SectorBackend& backend, std::uint8_t* buffer, int n);
+    int Write(SectorBackend& backend, const std::uint8_t* buffer, int n);
 
     // Writes out the pending sectors, then asks the backend to put
     // everything on the medium.
-    int Flush(const SectorBackend& backend);
+    int Flush(SectorBackend& backend);
 
     // Writes out the pending sectors (the outcome is not reported; callers
     // that must know flush first), drops the buffer and resets or releases
     // the backend.
-    void Reset(const SectorBackend& backend);
-    void Release(const SectorBackend& backend);
+    void Reset(SectorBackend& backend);
+    void Release(SectorBackend& backend);
 
     // Off: every sector is a transfer of its own.  Switching writes out the
     // pending sectors and drops the buffer.
-    void SetEnabled(const SectorBackend& backend, bool on);
+    void SetEnabled(SectorBackend& backend, bool on);
 
     // Tracks of `geometry` from now on.  Writes out the pending sectors (of
     // the old geometry) and drops the buffer.
-    void UseGeometry(const SectorBackend& backend, const DiskGeometry& geometry);
+    void UseGeometry(SectorBackend& backend, const DiskGeometry& geometry);
 
 private:
     static constexpr int kNoTrack = -1;
@@ -70,23 +69,24 @@ private:
 
     std::uint64_t WholeTrack() const { return (std::uint64_t{1} << SectorsPerTrack()) - 1; }
     int SectorsPerTrack() const { return m_geometry.SectorsPerTrack(); }
-    bool WithinGeometry(int cylinder, int sector, int head) const;
-    int TrackNumber(int cylinder, int head) const { return cylinder * m_geometry.Heads() + head; }
+    bool WithinGeometry(int n) const { return n >= 0 && n < m_geometry.TotalSectors(); }
+    int TrackOf(int n) const { return n / SectorsPerTrack(); }
+    int FirstOfTrack(int track) const { return track * SectorsPerTrack(); }
 
-    void ReadAhead(const SectorBackend& backend, int cylinder, int head);
-    int WritePending(const SectorBackend& backend);
-    int WriteRun(const SectorBackend& backend, int firstIndex, int count);
+    void ReadAhead(SectorBackend& backend, int track);
+    int WritePending(SectorBackend& backend);
+    int WriteRun(SectorBackend& backend, int firstIndex, int count);
     void Drop();
     std::uint8_t* Slot(int index) { return m_data.data() + index * kBytesPerSector; }
 
     bool m_enabled = true;
     DiskGeometry m_geometry = StandardFormat().geometry;
-    // Track number (cylinder * heads + head) whose sectors m_data holds, read
+    // Track number (sector number / sectors a track) whose sectors m_data holds, read
     // from the medium (m_readTrack) or handed over for writing
     // (m_writeTrack); at most one of them is set.
     int m_readTrack = kNoTrack;
     int m_writeTrack = kNoTrack;
-    std::uint64_t m_unserved = 0;  // read-ahead sectors not yet handed out, bit i = sector i + 1
+    std::uint64_t m_unserved = 0;  // read-ahead sectors not yet handed out, bit i = i-th of the track
     std::uint64_t m_pending = 0;   // sectors handed over and not yet written
     // A track whose whole-track read failed: its sectors that did not
     // arrive are read singly.

@@ -2,18 +2,10 @@
 #pragma once
 
 #include "disk/disk_format.h"
-#include "disk/sector_layer.h"
+#include "disk/drive.h"
 #include "jobs/job_context.h"
 
-#include <cstdint>
 #include <string>
-
-// Reads or writes sector number n of a disk of that geometry through the
-// sector layer.  Returns false on failure, with the error left for
-// ShowLastError.  On the Windows 9x backend the drive is reset after the
-// last sector of every track that moved.
-bool ReadDiskSector(const DiskGeometry& geometry, std::uint8_t* buffer, int n);
-bool WriteDiskSector(const DiskGeometry& geometry, const std::uint8_t* buffer, int n);
 
 // "sector N (cylinder C, head H, sector S)", as messages name a sector.
 std::string SectorText(const DiskGeometry& geometry, int n);

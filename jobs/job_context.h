@@ -1,11 +1,14 @@
-// The part of the main window that a disk job may see: the user's choices,
-// the running flag, and the operations that report progress and results.
+// The part of the main window that a disk job may see: the user's choices
+// (the drive among them), the running flag, and the operations that report
+// progress and results.  A job speaks to the person only through it.
 //
 // Every operation is called from the job's worker thread and returns once its
 // effect is in place; ShowMessage returns once the message has been
 // dismissed.  Only m_bRunning is shared with the user-interface thread
 // directly; the other members are only read while a job runs.
 #pragma once
+
+#include "disk/drive_name.h"
 
 #include <atomic>
 #include <span>
@@ -20,6 +23,9 @@ std::span<const int> LockSetOf(JobKind kind);
 // "SHA-256: HASH", the line that shows a disk's hash after a job.
 std::string DiskHashLine(const std::string& sha256);
 
+// The caption of the system error report (CJobContext::ShowSystemError).
+inline constexpr const char* kSystemErrorCaption = "Ooops!!! An Error";
+
 // Button captions of the two job kinds.
 const char* IdleCaption(JobKind kind);
 inline constexpr const char* kBusyCaption = "Cancel";
@@ -28,6 +34,9 @@ class CJobContext {
 public:
     virtual ~CJobContext() = default;
 
+    // The drive the job works on; the job opens it when it starts and
+    // releases it when it ends.
+    DriveName m_drive = DriveAtPath(DefaultDrivePath());
     std::string m_strSavePath;  // image to create
     std::string m_strOpenPath;  // image to write to the floppy
     int m_bCompressed = 0;      // read into the temporary raw image, then compress
@@ -53,6 +62,10 @@ public:
     virtual void SetProgressPos(int position) = 0;
     virtual void SetBusy(bool on) = 0;
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+    // Shows the report of a failure at the drive (the system's text, or why
+    // the drive cannot be used) with the caption kSystemErrorCaption, each
+    // front end its own way, and returns once it is shown.
+    virtual void ShowSystemError(const std::string& text) = 0;
     // Shows the message that ends a job that succeeded, as ShowMessage
     // does, with the SHA-256 of the disk the job read or wrote (lowercase
     // hexadecimal) after the text, where a person can copy it.  By default

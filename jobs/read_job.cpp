@@ -2,15 +2,13 @@
 
 #include "disk/boot_sector.h"
 #include "disk/disk_format.h"
-#include "disk/ownerless_message.h"
-#include "disk/sector_layer.h"
+#include "disk/drive.h"
 #include "image/disk_hashes.h"
 #include "image/output_file.h"
 #include "image/temp_image.h"
 #include "image/unfinished_files.h"
 #include "jobs/compression_stage.h"
 #include "jobs/disk_steps.h"
-#include "jobs/drive_session.h"
 #include "jobs/leftover_cleanup.h"
 #include "jobs/progress_text.h"
 #include "jobs/save_kind.h"
@@ -34,10 +32,10 @@ struct StreamCloser {
 // A stream that is closed when its owner goes.
 using OwnedStream = std::unique_ptr<std::FILE, StreamCloser>;
 
-bool IsTheDrive(const std::string& path)
+bool IsTheDrive(const std::string& path, const DriveName& drive)
 {
     std::error_code ignored;
-    return std::filesystem::equivalent(Utf8Path(path), Utf8Path(DrivePath()), ignored);
+    return std::filesystem::equivalent(Utf8Path(path), Utf8Path(drive.path), ignored);
 }
 
 // The read job.  A raw image is written under a temporary name beside the
@@ -45,7 +43,8 @@ bool IsTheDrive(const std::string& path)
 // compression the raw image goes to the job's own temporary directory
 // first.  Either way a file the user had at the save path stays as it was
 // until a complete image replaces it: the sectors of a read that stops
-// early go beside it.
+// early go beside it.  The job opens its drive when it starts, from the
+// disk in it then, and releases it when it ends and before its last box.
 class ReadJob {
 public:
     // goOnAsRescue: where the sectors read go when the person takes the
@@ -57,7 +56,6 @@ public:
 
     JobOutcome Run()
     {
-        DetectPlatform();
         ClearLeftoverWork(m_context, SavePath());
         std::string reason;
         if (!OpenTarget(reason)) {
@@ -65,16 +63,16 @@ public:
             return NormalEnding(JobOutcome::Failed);
         }
         m_context.SetStatus("Reseting Drive.");
-        ResetDrive();
         // The disk in the drive decides how many sectors make the image.
-        if (FindDiskFormat(m_disk) == nullptr)
+        m_drive = OpenDrive(m_context.m_drive, m_disk, DriveStart::AfterReset);
+        if (m_drive == nullptr)
             return NoDiskFormatEnding();
         const int total = Geometry().TotalSectors();
         m_context.SetProgressRange(0, total);
         for (int n = 0; n < total; ++n) {
             if (m_context.m_bRunning == 0)
                 return CancelEnding();
-            if (!ReadDiskSector(Geometry(), m_sector, n))
+            if (m_drive->ReadSector(m_sector, n) != 0)
                 return FailureEnding();
             if (n == 0)
                 m_disk.bootSectorNote = BootSectorDisagreement(Geometry(), m_sector);
@@ -108,6 +106,13 @@ public:
 private:
     const DiskGeometry& Geometry() const { return m_disk.format->geometry; }
 
+    // Lets go of the drive, once it is open.
+    void ReleaseDrive()
+    {
+        if (m_drive != nullptr)
+            m_drive->Release();
+    }
+
     std::string SectorsOfDisk(int count) const
     {
         return std::to_string(count) + " of " + std::to_string(Geometry().TotalSectors()) +
@@ -121,9 +126,8 @@ private:
         ReleaseDrive();
         DiscardTarget();
         m_context.ShowReady();
-        ShowOwnerlessMessage(m_disk.failure + "\nNothing was read: " + SavePath() +
-                                 " is left as it was.",
-                             kSystemErrorCaption);
+        m_context.ShowSystemError(m_disk.failure + "\nNothing was read: " + SavePath() +
+                                  " is left as it was.");
         return NormalEnding(JobOutcome::Failed);
     }
 
@@ -134,7 +138,7 @@ private:
     // image in the job's directory.
     bool OpenTarget(std::string& reason)
     {
-        if (IsTheDrive(SavePath())) {
+        if (IsTheDrive(SavePath(), m_context.m_drive)) {
             reason = SavePath() + " is the drive being read; choose another file for the image";
             return false;
         }
@@ -195,7 +199,7 @@ private:
     // became of the sectors read before it.
     JobOutcome FailureEnding()
     {
-        const std::string systemText = LastErrorText();
+        const std::string systemText = m_drive->LastErrorText();
         ReleaseDrive();
         const std::string stopped = (systemText.empty() ? "" : systemText + "\n") +
                                     "Reading stopped at " + SectorText(Geometry(), m_sectorsDone) + ".";
@@ -203,7 +207,7 @@ private:
             DiscardTarget();
             return NormalEnding(JobOutcome::Failed);
         }
-        ShowOwnerlessMessage(stopped + " " + KeepSectorsRead(), kSystemErrorCaption);
+        m_context.ShowSystemError(stopped + " " + KeepSectorsRead());
         return NormalEnding(JobOutcome::Failed);
     }
 
@@ -343,6 +347,7 @@ private:
     OwnedStream m_openRaw;          // the raw image's stream while it is open
     std::FILE* m_target = nullptr;  // where sectors are appended: m_openRaw's or m_output's
     std::string m_targetName;       // how messages name it
+    std::unique_ptr<Drive> m_drive;  // the drive read, once opened
     DiskInDrive m_disk;             // the disk being read, found once when the job starts
     std::uint8_t m_sector[kBytesPerSector] = {};
     int m_sectorsDone = 0;
@@ -355,14 +360,12 @@ private:
 
 JobOutcome RunReadJob(CJobContext& context)
 {
-    DriveSession session;
     return ReadJob(context, nullptr).Run();
 }
 
 JobOutcome RunReadJobOfferingRescue(CJobContext& context, std::optional<RescueSeed>& goOnAsRescue)
 {
     goOnAsRescue.reset();
-    DriveSession session;
     return ReadJob(context, &goOnAsRescue).Run();
 }
 

@@ -8,9 +8,10 @@
 #include <optional>
 
 // Runs the whole job on the calling thread and reports how it ended.  The
-// caller has disabled the read lock set, made the Start button busy and set
-// m_bRunning to 1; every ending restores the context to idle and releases
-// the drive (ReleaseDrive).
+// job opens the drive context.m_drive names when it starts, from the disk
+// in it then.  The caller has disabled the read lock set, made the Start
+// button busy and set m_bRunning to 1; every ending releases the drive
+// before its last box and restores the context to idle.
 JobOutcome RunReadJob(CJobContext& context);
 
 // As RunReadJob, and when the read stops at a sector it cannot read and a

@@ -1,12 +1,11 @@
 #include "jobs/rescue_job.h"
 
 #include "disk/disk_format.h"
-#include "disk/sector_layer.h"
+#include "disk/drive.h"
 #include "image/disk_hashes.h"
 #include "image/output_file.h"
 #include "image/temp_image.h"
 #include "jobs/compression_stage.h"
-#include "jobs/drive_session.h"
 #include "jobs/leftover_cleanup.h"
 #include "platform/utf8_path.h"
 #include "rescue/disk_image_loader.h"
@@ -20,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 constexpr const char* kFileErrorCaption = "File Error";
@@ -31,10 +31,10 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(Utf8Path(path), ignored);
 }
 
-bool IsTheDrive(const std::string& path)
+bool IsTheDrive(const std::string& path, const DriveName& drive)
 {
     std::error_code ignored;
-    return std::filesystem::equivalent(Utf8Path(path), Utf8Path(DrivePath()), ignored);
+    return std::filesystem::equivalent(Utf8Path(path), Utf8Path(drive.path), ignored);
 }
 
 std::string PhaseText(RescuePhase phase, int pass, int retries)
@@ -65,7 +65,6 @@ public:
 
     RescueResult Run()
     {
-        DetectPlatform();
         m_imagePath = m_context.m_strSavePath;
         m_mapPath = m_request.mapPath.empty() ? RescueMapPathOf(m_imagePath) : m_request.mapPath;
         m_workingPath = Packed() ? RescueWorkingPath(m_imagePath) : m_imagePath;
@@ -75,7 +74,6 @@ public:
         if (!Prepare(error))
             return Refused(error);
         m_context.SetStatus("Reseting Drive.");
-        ResetDrive();
         if (!DiskFitsTheWork(error))
             return Refused(error);
         m_map.SetListener(this);
@@ -84,7 +82,7 @@ public:
         m_context.SetProgressRange(0, m_map.Sectors());
         const auto start = std::chrono::steady_clock::now();
         RescuePasses passes(
-            m_geometry, m_map, [this](int n, const std::uint8_t* data) { Put(n, data); },
+            *m_drive, m_geometry, m_map, [this](int n, const std::uint8_t* data) { Put(n, data); },
             [this] { return Checkpoint(); }, m_context.m_bRunning, m_request.retries);
         const RescueEnd end = passes.Run();
         const double seconds =
@@ -116,13 +114,21 @@ public:
 
 private:
     bool Packed() const { return m_context.m_bCompressed != 0; }
+    const std::string& DrivePath() const { return m_context.m_drive.path; }
+
+    // Lets go of the drive, once it is open.
+    void ReleaseDrive()
+    {
+        if (m_drive != nullptr)
+            m_drive->Release();
+    }
 
     // Reads the map and the image it describes, or makes sure a new rescue
     // replaces nothing.  Nothing is read from the drive before this.
     bool Prepare(std::string& error)
     {
         for (const std::string& path : {m_imagePath, m_mapPath})
-            if (IsTheDrive(path)) {
+            if (IsTheDrive(path, m_context.m_drive)) {
                 error = path + " is the drive being read; choose another file";
                 return false;
             }
@@ -216,7 +222,8 @@ private:
     bool DiskFitsTheWork(std::string& error)
     {
         DiskInDrive disk;
-        if (FindDiskFormat(disk) == nullptr) {
+        m_drive = OpenDrive(m_context.m_drive, disk, DriveStart::AfterReset);
+        if (m_drive == nullptr) {
             error = disk.failure + "\nNothing was read from " + DrivePath() + "; " +
                     (m_resuming ? "the image and its map are left as they were"
                                 : "no image or map was made");
@@ -393,7 +400,7 @@ private:
 
     RescueResult Finish(RescueEnd end, double seconds)
     {
-        const std::string systemText = LastErrorText();
+        const std::string systemText = m_drive->LastErrorText();
         ReleaseDrive();
         RescueResult result;
         if (end == RescueEnd::NothingRead) {
@@ -445,6 +452,7 @@ private:
 
     CJobContext& m_context;
     const RescueRequest& m_request;
+    std::unique_ptr<Drive> m_drive;     // the drive rescued, once opened
     DiskGeometry m_geometry;            // the disk's, once known; the standard one before
     bool m_resuming = false;            // a map was read
     RescueMap m_map;
@@ -478,6 +486,5 @@ bool RescueStartsAfresh(const std::string& imagePath)
 
 RescueResult RunRescueJob(CJobContext& context, const RescueRequest& request)
 {
-    DriveSession session;
     return RescueJob(context, request).Run();
 }

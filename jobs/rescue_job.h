@@ -56,8 +56,9 @@ struct RescueResult {
 // Runs the job on the calling thread for the image at
 // context.m_strSavePath (its kind follows m_bCompressed and
 // m_bSelfExtract).  Failures are shown through the context ("File Error",
-// "Rescue"); the report is returned, not shown.  Releases the drive at
-// its start and end.
+// "Rescue"); the report is returned, not shown.  Opens the drive
+// context.m_drive names once the image and map are ready, from the disk in
+// it then, and releases it at its end.
 RescueResult RunRescueJob(CJobContext& context, const RescueRequest& request);
 
 // The map of a rescue into imagePath unless another is named: beside the

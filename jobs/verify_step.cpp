@@ -1,6 +1,5 @@
 #include "jobs/verify_step.h"
 
-#include "disk/sector_layer.h"
 #include "image/disk_hashes.h"
 #include "jobs/disk_steps.h"
 #include "jobs/progress_text.h"
@@ -38,15 +37,16 @@ VerifyReport Failed(VerifyReport report, const std::string& failure)
 }
 }  // namespace
 
-VerifyReport VerifyDisk(CJobContext& context, const DiskGeometry& geometry, std::FILE* image)
+VerifyReport VerifyDisk(CJobContext& context, Drive& drive, std::FILE* image)
 {
+    const DiskGeometry& geometry = drive.Geometry();
     VerifyReport report;
     report.geometry = geometry;
     const int total = geometry.TotalSectors();
     const int perTrack = geometry.SectorsPerTrack();
     context.SetStatus(VerifyingStatusText(0, total));
-    if (ReadFromMedium() != 0)
-        return Failed(report, LastErrorText());
+    if (drive.ReadFromMedium() != 0)
+        return Failed(report, drive.LastErrorText());
     if (std::fseek(image, 0, SEEK_SET) != 0)
         return Failed(report, std::string("Unable to read the image file again: ") +
                                   std::strerror(errno));
@@ -60,7 +60,7 @@ VerifyReport VerifyDisk(CJobContext& context, const DiskGeometry& geometry, std:
         }
         if (!ReadImageSector(image, expected, report))
             return Failed(report, report.failure);
-        if (!ReadDiskSector(geometry, found, n)) {
+        if (drive.ReadSector(found, n) != 0) {
             ++report.unreadable;
             CountDifference(report, n);
         } else {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "disk/disk_format.h"
+#include "disk/drive.h"
 #include "jobs/job_context.h"
 
 #include <cstdio>
@@ -27,13 +28,13 @@ struct VerifyReport {
     std::string failure;      // why, when Failed
 };
 
-// Reads every sector of a disk of that geometry back after ReadFromMedium
-// and compares each with
+// Reads every sector of the disk in `drive` back, in the drive's geometry,
+// after Drive::ReadFromMedium and compares each with
 // the same sector of `image`, which is read again from its start.  Shows
 // "Verifying Floppy [...]", the progress position and the title after every
 // track, and tests m_bRunning before every track.  A sector that cannot be
 // read back counts as differing; reading goes on with the next one.
-VerifyReport VerifyDisk(CJobContext& context, const DiskGeometry& geometry, std::FILE* image);
+VerifyReport VerifyDisk(CJobContext& context, Drive& drive, std::FILE* image);
 
 // What a person is told when the disk does not hold the image: the first
 // differing sector by number and address, and how many differ.

@@ -1,12 +1,10 @@
 #include "jobs/write_job.h"
 
 #include "disk/disk_format.h"
-#include "disk/ownerless_message.h"
-#include "disk/sector_layer.h"
+#include "disk/drive.h"
 #include "image/disk_hashes.h"
 #include "jobs/control_ids.h"
 #include "jobs/disk_steps.h"
-#include "jobs/drive_session.h"
 #include "jobs/image_rejection.h"
 #include "jobs/leftover_cleanup.h"
 #include "jobs/progress_text.h"
@@ -18,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -73,11 +72,11 @@ public:
         }
         // The disk in the drive decides how many sectors are written, and
         // whether the image fits it; both before the first sector.
-        if (FindDiskFormat(m_disk) == nullptr)
+        m_drive = OpenDrive(m_context.m_drive, m_disk, DriveStart::AsItIs);
+        if (m_drive == nullptr)
             return NoDiskFormatEnding();
         if (!ImageFitsTheDisk())
             return Ending(JobOutcome::Failed);
-        DetectPlatform();
         const int total = Geometry().TotalSectors();
         m_context.SetProgressRange(0, total);
         for (int n = 0; n < total; ++n) {
@@ -85,7 +84,7 @@ public:
                 return ImageReadFailureEnding();
             if (m_context.m_bRunning == 0)
                 return CancelEnding();
-            if (!WriteDiskSector(Geometry(), m_sector, n))
+            if (m_drive->WriteSector(m_sector, n) != 0)
                 return FailureEnding();
             m_written.Add(m_sector, kBytesPerSector);
             ++m_sectorsDone;
@@ -98,11 +97,11 @@ public:
         }
         // Buffered sectors must be on the medium before the write is called
         // complete; a failure here is a failed write.
-        if (FlushDrive() != 0)
+        if (m_drive->Flush() != 0)
             return FailureEnding();
         std::string sha256 = m_written.Finish().sha256;
         if (m_context.m_bVerify != 0) {
-            const VerifyReport report = VerifyDisk(m_context, Geometry(), m_image);
+            const VerifyReport report = VerifyDisk(m_context, *m_drive, m_image);
             if (report.result != VerifyResult::Same)
                 return VerifyEnding(report);
             sha256 = report.sha256;
@@ -122,6 +121,13 @@ private:
     }
 
     const DiskGeometry& Geometry() const { return m_disk.format->geometry; }
+
+    // Lets go of the drive, once it is open.
+    void ReleaseDrive()
+    {
+        if (m_drive != nullptr)
+            m_drive->Release();
+    }
 
     long long ImageLength()
     {
@@ -171,8 +177,7 @@ private:
     {
         ReleaseDrive();
         m_context.ShowReady();
-        ShowOwnerlessMessage(m_disk.failure + "\nNothing was written to the disk.",
-                             kSystemErrorCaption);
+        m_context.ShowSystemError(m_disk.failure + "\nNothing was written to the disk.");
         return Ending(JobOutcome::Failed);
     }
 
@@ -204,7 +209,7 @@ private:
     // only once they are flushed.  A failure here is a failed write.
     bool PutHandedOverSectorsOnDisk()
     {
-        return m_sectorsDone == 0 || FlushDrive() == 0;
+        return m_sectorsDone == 0 || m_drive->Flush() == 0;
     }
 
     // A sector could not be written: the system's text is taken first,
@@ -212,10 +217,10 @@ private:
     // go before the box waits for the person.
     JobOutcome FailureEnding()
     {
-        const std::string systemText = LastErrorText();
+        const std::string systemText = m_drive->LastErrorText();
         ReleaseDrive();
         if (!systemText.empty())
-            ShowOwnerlessMessage(systemText, kSystemErrorCaption);
+            m_context.ShowSystemError(systemText);
         return Ending(JobOutcome::Failed);
     }
 
@@ -270,6 +275,7 @@ private:
     std::string m_path;
     std::string m_failure;  // the reason PrepareImageForWrite gives
     int m_preparation = kImageUnpackFailed;
+    std::unique_ptr<Drive> m_drive;  // the drive written, once opened
     DiskInDrive m_disk;  // the disk being written, found once before the first sector
     std::FILE* m_image = nullptr;
     std::uint8_t m_sector[kBytesPerSector] = {};
@@ -281,7 +287,6 @@ private:
 
 JobOutcome RunWriteJob(CJobContext& context)
 {
-    DriveSession session;
     return WriteJob(context).Run();
 }
 

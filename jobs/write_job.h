@@ -7,8 +7,9 @@
 // Runs the whole job on the calling thread and reports how it ended.  The
 // image is m_strOpenPath, raw or compressed as its content shows.  The
 // caller has disabled the write lock set, made the Write button busy and set
-// m_bRunning to 1; every ending restores the context to idle and releases
-// the drive (ReleaseDrive).
+// m_bRunning to 1.  The job opens the drive context.m_drive names when it
+// starts, from the disk in it then; every ending releases the drive before
+// its last box and restores the context to idle.
 JobOutcome RunWriteJob(CJobContext& context);
 
 // Worker-thread entry point; returns 1.

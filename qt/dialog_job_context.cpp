@@ -114,6 +114,11 @@ void CDiskImageDlg::SetJobButton(JobKind kind, JobButtonState state)
     });
 }
 
+void CDiskImageDlg::ShowSystemError(const std::string& text)
+{
+    ShowOwnerlessOnGuiThread(QString::fromStdString(text), kSystemErrorCaption);
+}
+
 // A message that belongs to no window.  The job that asked for it waits
 // until it is dismissed.  The dialog runs application-modal, so the box is
 // application-modal too: a box that is not would be blocked by the dialog

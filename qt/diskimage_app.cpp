@@ -4,7 +4,7 @@
 #include "qt/diskimage_dlg.h"
 #include "qt/drive_chooser.h"
 #include "disk/drive_option.h"
-#include "disk/sector_layer.h"
+#include "disk/drive_name.h"
 #include "mirvel/build_info.h"
 
 #include <QCommandLineParser>
@@ -107,10 +107,7 @@ int CDiskImageApp::InitInstance(const QStringList& arguments)
 
     // The command line and MIRVEL_DRIVE come before the drive last chosen in
     // the dialog.
-    SetDrivePath(ResolveDrivePath(split.drive, RememberedDrivePath()));
-
-    DetectPlatform();
-    CDiskImageDlg dialog;
+    CDiskImageDlg dialog(DriveAtPath(ResolveDrivePath(split.drive, RememberedDrivePath())));
     dialog.exec();
     return 0;
 }

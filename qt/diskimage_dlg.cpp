@@ -12,7 +12,6 @@
 #include "qt/controls/image_button.h"
 #include "qt/controls/resource_table.h"
 #include "qt/controls/shaded_progress_ctrl.h"
-#include "disk/ownerless_message.h"
 #include "image/self_extractor.h"
 #include "jobs/control_ids.h"
 
@@ -38,12 +37,13 @@ QLabel* MakeStaticIcon(QWidget* parent, unsigned iconId)
 }
 }  // namespace
 
-CDiskImageDlg::CDiskImageDlg(QWidget* parent)
+CDiskImageDlg::CDiskImageDlg(const DriveName& drive, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_fileDialogRunner(RunToolkitFileDialog)
 {
+    m_drive = drive;
     m_strStartDir = QDir::currentPath().toStdString();
     m_strInstalledStub = InstalledStubPath(QCoreApplication::applicationFilePath().toStdString());
     setFont(QFont("Sans Serif", 8));
@@ -51,15 +51,9 @@ CDiskImageDlg::CDiskImageDlg(QWidget* parent)
     setWindowIcon(IconGroupFromResources(ResourceNumber(DialogIcon::FloppyWithSparkles)));
     CreateControls();
     OnInitDialog();
-    SetOwnerlessMessageSink([this](const std::string& text, const std::string& caption) {
-        ShowOwnerlessOnGuiThread(QString::fromStdString(text), QString::fromStdString(caption));
-    });
 }
 
-CDiskImageDlg::~CDiskImageDlg()
-{
-    SetOwnerlessMessageSink({});
-}
+CDiskImageDlg::~CDiskImageDlg() = default;
 
 QWidget* CDiskImageDlg::GetDlgItem(int controlId) const
 {
@@ -194,7 +188,7 @@ QWidget* CDiskImageDlg::CreateControl(const DialogControl& control)
         return nullptr;
     case ControlKind::DriveChooser:
         m_driveChooser = new CDriveChooser(
-            text, this, [this](const FileDialogRequest& request) { return m_fileDialogRunner(request); });
+            text, this, m_drive, [this](const FileDialogRequest& request) { return m_fileDialogRunner(request); });
         return m_driveChooser;
     }
     return nullptr;

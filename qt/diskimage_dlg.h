@@ -23,7 +23,8 @@ class QLineEdit;
 class CDiskImageDlg : public QDialog, public CDialogHost {
     Q_OBJECT
 public:
-    explicit CDiskImageDlg(QWidget* parent = nullptr);
+    // A dialog that works on `drive` until the person chooses another.
+    explicit CDiskImageDlg(const DriveName& drive, QWidget* parent = nullptr);
     ~CDiskImageDlg() override;
 
     // The control with that number, or nullptr.
@@ -46,6 +47,8 @@ public:
     void SetProgressPos(int position) override;
     void SetBusy(bool on) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
+    // A box that belongs to no window (ShowOwnerlessOnGuiThread).
+    void ShowSystemError(const std::string& text) override;
     // The hash is the box's informative text, selectable to copy.
     void ShowCompletion(const std::string& text, const std::string& caption,
                         const std::string& sha256) override;

@@ -2,15 +2,15 @@
 
 #include "qt/dialog_settings.h"
 #include "disk/drive_list.h"
-#include "disk/sector_layer.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 
-CDriveChooser::CDriveChooser(const QString& label, QWidget* parent,
+CDriveChooser::CDriveChooser(const QString& label, QWidget* parent, DriveName& drive,
                              std::function<FileDialogAnswer(const FileDialogRequest&)> askForPath)
-    : QWidget(parent), m_combo(new QComboBox(this)), m_askForPath(std::move(askForPath))
+    : QWidget(parent), m_combo(new QComboBox(this)), m_drive(drive),
+      m_askForPath(std::move(askForPath))
 {
     auto* caption = new QLabel(label, this);
     caption->setBuddy(m_combo);
@@ -28,12 +28,12 @@ CDriveChooser::CDriveChooser(const QString& label, QWidget* parent,
 
 void CDriveChooser::Refresh()
 {
-    const std::vector<DriveChoiceItem> items = DriveChoiceItems(ListFloppyDrives(), DrivePath());
+    const std::vector<DriveChoiceItem> items = DriveChoiceItems(ListFloppyDrives(), m_drive.path);
     m_combo->clear();
     for (const DriveChoiceItem& item : items)
         m_combo->addItem(QString::fromStdString(item.text), QString::fromStdString(item.path));
-    m_combo->setCurrentIndex(DriveChoiceIndex(items, DrivePath()));
-    m_combo->setToolTip(QString::fromStdString(DrivePath()));
+    m_combo->setCurrentIndex(DriveChoiceIndex(items, m_drive.path));
+    m_combo->setToolTip(QString::fromStdString(m_drive.path));
 }
 
 void CDriveChooser::OnActivated(int index)
@@ -45,7 +45,7 @@ void CDriveChooser::OnActivated(int index)
         path = answer.path;
     }
     if (path.isEmpty()) {
-        m_combo->setCurrentIndex(m_combo->findData(QString::fromStdString(DrivePath())));
+        m_combo->setCurrentIndex(m_combo->findData(QString::fromStdString(m_drive.path)));
         return;
     }
     Choose(path);
@@ -53,7 +53,7 @@ void CDriveChooser::OnActivated(int index)
 
 void CDriveChooser::Choose(const QString& path)
 {
-    SetDrivePath(path.toStdString());
+    m_drive = DriveAtPath(path.toStdString());
     RememberDrivePath(path.toStdString());
     Refresh();
     emit DriveChosen(path);

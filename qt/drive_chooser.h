@@ -6,6 +6,7 @@
 
 #include "dialog/drive_choice.h"
 #include "qt/file_dialog.h"
+#include "disk/drive_name.h"
 
 #include <QWidget>
 #include <string>
@@ -15,8 +16,11 @@ class QComboBox;
 class CDriveChooser : public QWidget {
     Q_OBJECT
 public:
-    // askForPath answers "Other..." (tests replace it through the dialog).
-    CDriveChooser(const QString& label, QWidget* parent, std::function<FileDialogAnswer(const FileDialogRequest&)> askForPath);
+    // Shows and changes `drive`, the dialog's setting, which must outlive
+    // the chooser; askForPath answers "Other..." (tests replace it through
+    // the dialog).
+    CDriveChooser(const QString& label, QWidget* parent, DriveName& drive,
+                  std::function<FileDialogAnswer(const FileDialogRequest&)> askForPath);
 
     QComboBox* Combo() const { return m_combo; }
 
@@ -32,5 +36,6 @@ private:
     void Choose(const QString& path);
 
     QComboBox* m_combo;
+    DriveName& m_drive;
     std::function<FileDialogAnswer(const FileDialogRequest&)> m_askForPath;
 };

@@ -1,8 +1,5 @@
 #include "rescue/rescue_passes.h"
 
-#include "disk/geometry.h"
-#include "disk/sector_layer.h"
-
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -14,9 +11,10 @@ bool NeedsScraping(SectorState state)
 }
 }  // namespace
 
-RescuePasses::RescuePasses(const DiskGeometry& geometry, RescueMap& map, PutSector put,
-                           Checkpoint checkpoint, const std::atomic<int>& running, int retries)
-    : m_geometry(geometry), m_map(map), m_put(std::move(put)), m_checkpoint(std::move(checkpoint)),
+RescuePasses::RescuePasses(Drive& drive, const DiskGeometry& geometry, RescueMap& map,
+                           PutSector put, Checkpoint checkpoint, const std::atomic<int>& running,
+                           int retries)
+    : m_drive(drive), m_geometry(geometry), m_map(map), m_put(std::move(put)), m_checkpoint(std::move(checkpoint)),
       m_running(running), m_retries(retries),
       m_failed(static_cast<std::size_t>(geometry.TotalSectors()), false)
 {
@@ -100,10 +98,9 @@ int RescuePasses::CopyRun(int start, int count, std::uint8_t* data)
 {
     constexpr int kSectorBytes = DiskGeometry::kBytesPerSector;
     m_map.SetPosition(RescuePhase::Copying, 1, start);
-    const CHSAddress at = m_geometry.ToCHS(start);
     m_copyingTried = true;
     ReadShortfall shortfall;
-    const bool read = ReadSectorRun(data, at.cylinder, at.sector, at.head, count, shortfall) == 0;
+    const bool read = m_drive.ReadSectorRun(data, start, count, shortfall) == 0;
     const int arrived = read ? count : std::clamp(shortfall.arrived, 0, count - 1);
     for (int i = 0; i < arrived; ++i) {
         m_put(start + i, data + i * kSectorBytes);
@@ -193,8 +190,7 @@ void RescuePasses::MarkFailed(int sector)
 bool RescuePasses::ReadSingle(int sector)
 {
     std::uint8_t data[DiskGeometry::kBytesPerSector];
-    const CHSAddress at = m_geometry.ToCHS(sector);
-    const bool read = ReadSectorFromMedium(data, at.cylinder, at.sector, at.head) == 0;
+    const bool read = m_drive.ReadSectorFromMedium(data, sector) == 0;
     if (read) {
         m_put(sector, data);
         m_map.SetState(sector, SectorState::Finished);
@@ -215,9 +211,8 @@ void RescuePasses::MoveHeadAwayAndBack(int cylinder, int head)
     const std::optional<int> far = FarReadSector(cylinder, head);
     if (!far)
         return;
-    const CHSAddress at = m_geometry.ToCHS(*far);
     std::uint8_t data[DiskGeometry::kBytesPerSector];
-    ReadSectorFromMedium(data, at.cylinder, at.sector, at.head);
+    m_drive.ReadSectorFromMedium(data, *far);
 }
 
 std::optional<int> RescuePasses::FarReadSector(int cylinder, int head) const

@@ -1,4 +1,4 @@
-// The passes of a rescue over the sector layer, in the order that keeps the
+// The passes of a rescue over a drive (disk/drive.h), in the order that keeps the
 // good part of a failing disk safe before the bad part is stressed again:
 //
 //  1. copying: the disk a track at a time (each run of untried sectors of
@@ -25,6 +25,7 @@
 #pragma once
 
 #include "disk/disk_format.h"
+#include "disk/drive.h"
 #include "rescue/rescue_map.h"
 
 #include <atomic>
@@ -49,7 +50,8 @@ public:
     // Saves image and map.  Returns false when they could not be saved.
     using Checkpoint = std::function<bool()>;
 
-    RescuePasses(const DiskGeometry& geometry, RescueMap& map, PutSector put,
+    // Reads `drive`, which addresses sectors by `geometry`.
+    RescuePasses(Drive& drive, const DiskGeometry& geometry, RescueMap& map, PutSector put,
                  Checkpoint checkpoint, const std::atomic<int>& running, int retries);
 
     // Runs the phases from where the map stands.
@@ -78,6 +80,7 @@ private:
     RescueEnd Ending() const;
     bool Save();
 
+    Drive& m_drive;
     DiskGeometry m_geometry;
     RescueMap& m_map;
     PutSector m_put;

@@ -7,7 +7,7 @@
 #include "console/self_path.h"
 #include "console/terminal.h"
 #include "disk/drive_option.h"
-#include "disk/sector_layer.h"
+#include "disk/drive_name.h"
 #include "image/embedded_image.h"
 #include "jobs/write_job.h"
 #include "jobs/write_preparation.h"
@@ -104,7 +104,7 @@ int WriteToDrive(CSfxDialogue& dialogue, const std::string& programPath, const S
     CSfxJobContext context(dialogue);
     context.m_strOpenPath = programPath;
     context.m_bVerify = command.verify ? 1 : 0;
-    SetDrivePath(drive);
+    context.m_drive = DriveAtPath(drive);
     return ExitStatusOf(RunOnWorker(context, RunWriteJob));
 }
 }  // namespace

@@ -1,7 +1,7 @@
 #include "sfx/sfx_command_line.h"
 
 #include "disk/drive_option.h"
-#include "disk/sector_layer.h"
+#include "disk/drive_name.h"
 #include "mirvel/build_info.h"
 
 namespace {

@@ -1,9 +1,6 @@
 #include "sim/drive_model.h"
 
-#include "disk/geometry.h"
-#include "disk/posix_last_error.h"
 #include "disk/sector_backend.h"
-#include "disk/sector_layer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,46 +114,35 @@ std::string DescribeSector(const DiskGeometry& geometry, int n)
     return text;
 }
 
-DriveModel* g_installed = nullptr;
+// The model under a drive: sector numbers become the controller's
+// addresses in the drive's geometry.
+class ModelBackend : public SectorBackend {
+public:
+    explicit ModelBackend(DriveModel& model) : m_model(model) {}
 
-DriveModel& Installed()
-{
-    if (g_installed == nullptr)
-        std::abort();  // a backend entry without a model: a broken test set-up
-    return *g_installed;
-}
+    int ReadSectors(std::uint8_t* buffer, int first, int count, ReadShortfall* shortfall) override
+    {
+        const CHSAddress a = Geometry().ToCHS(first);
+        return m_model.ReadSectors(buffer, a.cylinder, a.sector, a.head, count, shortfall);
+    }
+    int WriteSectors(const std::uint8_t* buffer, int first, int count) override
+    {
+        const CHSAddress a = Geometry().ToCHS(first);
+        return m_model.WriteSectors(buffer, a.cylinder, a.sector, a.head, count);
+    }
+    int Flush() override { return 0; }
+    void Reset() override { m_model.Reset(); }
+    void Release() override {}
+    int Measure(DiskGeometry& geometry, std::string&) override
+    {
+        geometry = m_model.Geometry();
+        return 0;
+    }
+    std::string LastErrorText() const override { return m_model.LastErrorText(); }
 
-int ModelReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
-                     ReadShortfall* shortfall)
-{
-    return Installed().ReadSectors(buffer, cylinder, sector, head, count, shortfall);
-}
-
-int ModelWriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count)
-{
-    return Installed().WriteSectors(buffer, cylinder, sector, head, count);
-}
-
-int ModelFlush()
-{
-    return 0;
-}
-
-void ModelReset()
-{
-    Installed().Reset();
-}
-
-void ModelRelease() {}
-
-int ModelMeasure(DiskGeometry& geometry, std::string&)
-{
-    geometry = Installed().Geometry();
-    return 0;
-}
-
-const SectorBackend kModelBackend = {ModelReadSectors, ModelWriteSectors, ModelFlush, ModelReset,
-                                     ModelRelease, nullptr, nullptr, ModelMeasure};
+private:
+    DriveModel& m_model;
+};
 }  // namespace
 
 DriveMechanics DriveMechanics::BuiltIn()
@@ -241,9 +227,9 @@ bool DriveModel::CheckAddress(int cylinder, int sector, int head, int count)
                        head < geometry.Heads() && sector >= 1 && count >= 1 &&
                        sector + count - 1 <= geometry.SectorsPerTrack();
     if (!valid)
-        RecordDiskErrorText("The modelled drive has no sectors " + std::to_string(sector) + " to " +
-                            std::to_string(sector + count - 1) + " at cylinder " +
-                            std::to_string(cylinder) + ", head " + std::to_string(head) + ".");
+        m_lastError = "The modelled drive has no sectors " + std::to_string(sector) + " to " +
+                      std::to_string(sector + count - 1) + " at cylinder " +
+                      std::to_string(cylinder) + ", head " + std::to_string(head) + ".";
     return valid;
 }
 
@@ -268,12 +254,11 @@ int DriveModel::Transfer(int cylinder, int sector, int head, int count,
         ++m_readsOver[static_cast<std::size_t>(n)];
     ++m_transfers;
     if (moved < count && count == 1)
-        RecordDiskErrorText("The modelled disk has a bad " +
-                            DescribeSector(m_format->geometry, first) +
-                            ": it cannot be " + verb + ".");
+        m_lastError = "The modelled disk has a bad " + DescribeSector(m_format->geometry, first) +
+                      ": it cannot be " + verb + ".";
     else if (moved < count)  // like a drive's, the error does not say which sector
-        RecordDiskErrorText("Sectors " + std::to_string(first) + " to " +
-                            std::to_string(first + count - 1) + " cannot all be " + verb + ".");
+        m_lastError = "Sectors " + std::to_string(first) + " to " +
+                      std::to_string(first + count - 1) + " cannot all be " + verb + ".";
     return moved;
 }
 
@@ -286,8 +271,9 @@ int DriveModel::ReadSectors(std::uint8_t* buffer, int cylinder, int sector, int 
     }
     const int moved = Transfer(cylinder, sector, head, count, m_readFailures, "read");
     const int first = m_format->geometry.SectorNumber(cylinder, head, sector);
-    const long offset = long{first} * kBytesPerSector;
-    std::memcpy(buffer, m_disk.data() + offset, static_cast<std::size_t>(moved) * kBytesPerSector);
+    const long offset = long{first} * DiskGeometry::kBytesPerSector;
+    std::memcpy(buffer, m_disk.data() + offset,
+                static_cast<std::size_t>(moved) * DiskGeometry::kBytesPerSector);
     if (moved < count)
         TellShortfall(shortfall, moved, 1);  // the controller's result names the sector
     if (onTransfer)
@@ -302,8 +288,9 @@ int DriveModel::WriteSectors(const std::uint8_t* buffer, int cylinder, int secto
         return 1;
     const int moved = Transfer(cylinder, sector, head, count, m_writeFailures, "written");
     const int first = m_format->geometry.SectorNumber(cylinder, head, sector);
-    const long offset = long{first} * kBytesPerSector;
-    std::memcpy(m_disk.data() + offset, buffer, static_cast<std::size_t>(moved) * kBytesPerSector);
+    const long offset = long{first} * DiskGeometry::kBytesPerSector;
+    std::memcpy(m_disk.data() + offset, buffer,
+                static_cast<std::size_t>(moved) * DiskGeometry::kBytesPerSector);
     if (onTransfer)
         onTransfer(first, count);
     return moved < count ? 1 : 0;
@@ -314,14 +301,7 @@ void DriveModel::Reset()
     m_now += m_mechanics.commandLatency;
 }
 
-InstalledDriveModel::InstalledDriveModel(DriveModel& model)
+DriveName ModelDrive(DriveModel& model, const std::string& path)
 {
-    UseBackend(&kModelBackend);
-    g_installed = &model;
-}
-
-InstalledDriveModel::~InstalledDriveModel()
-{
-    UseBackend(nullptr);
-    g_installed = nullptr;
+    return DriveName{path, [&model] { return std::make_unique<ModelBackend>(model); }};
 }

@@ -23,11 +23,13 @@
 #pragma once
 
 #include "disk/disk_format.h"
+#include "disk/drive_name.h"
 #include "disk/sector_backend.h"
 
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 // The drive's mechanics and its link to the host; times are in nanoseconds.
@@ -86,13 +88,16 @@ public:
     static double FloorSeconds(const DriveMechanics& mechanics,
                                const DiskFormat& format = StandardFormat());
 
-    // The sector backend operations (see disk/sector_backend.h).
+    // The sector backend operations (see disk/sector_backend.h), addressed
+    // as the drive's controller addresses them.
     int ReadSectors(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
                     ReadShortfall* shortfall = nullptr);
     int WriteSectors(const std::uint8_t* buffer, int cylinder, int sector, int head, int count);
     void Reset();
     // The geometry of the disk in the drive, as a drive reports it.
     DiskGeometry Geometry() const { return m_format->geometry; }
+    // The text of the last transfer that failed.
+    const std::string& LastErrorText() const { return m_lastError; }
 
 private:
     bool CheckAddress(int cylinder, int sector, int head, int count);
@@ -111,14 +116,10 @@ private:
     std::int64_t m_now = 0;
     int m_cylinder = 0;
     int m_transfers = 0;
+    std::string m_lastError;
 };
 
-// Puts a model under the sector layer in place of the platform's drive for
-// as long as it lives; the platform's drive comes back afterwards.
-class InstalledDriveModel {
-public:
-    explicit InstalledDriveModel(DriveModel& model);
-    ~InstalledDriveModel();
-    InstalledDriveModel(const InstalledDriveModel&) = delete;
-    InstalledDriveModel& operator=(const InstalledDriveModel&) = delete;
-};
+// A name that opens the drive `model` stands for, through a backend of its
+// own, wherever a drive is opened (a job, a dialog); `path` names the drive
+// in messages.  The model must outlive every drive opened from the name.
+DriveName ModelDrive(DriveModel& model, const std::string& path = DefaultDrivePath());

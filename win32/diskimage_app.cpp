@@ -3,7 +3,7 @@
 #include "win32/diskimage_dlg.h"
 #include "win32/dialog_settings.h"
 #include "disk/drive_option.h"
-#include "disk/sector_layer.h"
+#include "disk/drive_name.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -33,10 +33,8 @@ int CDiskImageApp::InitInstance(int argc, char** argv)
                     "Mirvel", MB_OK | MB_ICONINFORMATION);
         return kExitUsage;
     }
-    SetDrivePath(ResolveDrivePath(arguments.drive, RememberedDrivePath()));
-
-    DetectPlatform();
-    if (g_bWin9x == 0) {
+    const DriveName drive = DriveAtPath(ResolveDrivePath(arguments.drive, RememberedDrivePath()));
+    if (!IsWin9xPlatform()) {
         INITCOMMONCONTROLSEX controls{};
         controls.dwSize = sizeof controls;
         controls.dwICC = ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES;
@@ -46,7 +44,7 @@ int CDiskImageApp::InitInstance(int argc, char** argv)
     // the dialog releases it before COM goes.
     const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     {
-        CDiskImageDlg dialog;
+        CDiskImageDlg dialog(drive);
         dialog.DoModal();
     }
     if (com)

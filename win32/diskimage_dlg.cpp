@@ -8,6 +8,7 @@
 #include "win32/file_dialog.h"
 #include "win32/homepage.h"
 #include "jobs/control_ids.h"
+#include "platform/ownerless_message.h"
 #include "platform/system_text_win32.h"
 #include "platform/utf8_path.h"
 #include "resource_ids.h"
@@ -53,8 +54,9 @@ std::string ItemText(HWND dialog, int controlId)
 }
 }  // namespace
 
-CDiskImageDlg::CDiskImageDlg() : m_commands(*this)
+CDiskImageDlg::CDiskImageDlg(const DriveName& drive) : m_commands(*this)
 {
+    m_drive = drive;
     m_strStartDir = StartDirectory();
     m_hIcon = static_cast<HICON>(
         LoadImageA(GetModuleHandleA(nullptr),
@@ -130,7 +132,7 @@ BOOL CDiskImageDlg::OnInitDialog()
     m_btnWrite.Attach(GetDlgItem(m_hWnd, kIdWrite));
     m_btnHomepage.Attach(GetDlgItem(m_hWnd, kIdHomepage));
     m_driveChooser.Attach(
-        GetDlgItem(m_hWnd, kIdDriveChooser),
+        GetDlgItem(m_hWnd, kIdDriveChooser), m_drive,
         [this] {
             return AskForFile(m_hWnd, FileChoiceRequest{FileChoicePurpose::ExistingImage, kOtherDriveFilter, {}});
         },
@@ -408,6 +410,11 @@ void CDiskImageDlg::SetBusy(bool on)
 void CDiskImageDlg::ShowMessage(const std::string& text, const std::string& caption)
 {
     OnDialogThread([this, &text, &caption] { MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_OK); });
+}
+
+void CDiskImageDlg::ShowSystemError(const std::string& text)
+{
+    ShowPlatformOwnerlessMessage(text, kSystemErrorCaption);
 }
 
 bool CDiskImageDlg::OfferRescue(const std::string& text, const std::string& caption)

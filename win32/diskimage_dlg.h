@@ -32,7 +32,8 @@
 class CDiskImageDlg : public CDialogHost {
 public:
     // Records the current directory as the start directory.
-    CDiskImageDlg();
+    // A dialog that works on `drive` until the person chooses another.
+    explicit CDiskImageDlg(const DriveName& drive);
     ~CDiskImageDlg() override;
 
     // Runs the dialog modally, without a parent; returns IDOK or IDCANCEL
@@ -46,6 +47,9 @@ public:
     void SetProgressPos(int position) override;
     void SetBusy(bool on) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
+    // A box without an owner, shown from the job's thread, so that the
+    // dialog stays usable meanwhile.
+    void ShowSystemError(const std::string& text) override;
     // A question owned by the dialog, as AskYesNo asks it.
     bool OfferRescue(const std::string& text, const std::string& caption) override;
     void EnableControl(int controlId, bool on) override;

@@ -12,6 +12,7 @@
 
 #include "dialog/drive_choice.h"
 #include "dialog/dialog_host.h"
+#include "disk/drive_name.h"
 
 #include <windows.h>
 
@@ -23,9 +24,11 @@ public:
     using PathAsker = std::function<FileChoice()>;
     using Poster = std::function<void(std::function<void()>)>;
 
-    // Takes over the combo box: fills it, and from then on asks askForPath
-    // for "Other..." and hands its work to post (the dialog's thread, later).
-    void Attach(HWND combo, PathAsker askForPath, Poster post);
+    // Takes over the combo box: fills it, and from then on shows and
+    // changes `drive` (the dialog's setting, which must outlive the
+    // chooser), asks askForPath for "Other..." and hands its work to post
+    // (the dialog's thread, later).
+    void Attach(HWND combo, DriveName& drive, PathAsker askForPath, Poster post);
 
     HWND Handle() const { return m_combo; }
 
@@ -40,6 +43,7 @@ private:
     void Choose(const std::string& path);
 
     HWND m_combo = nullptr;
+    DriveName* m_drive = nullptr;
     PathAsker m_askForPath;
     Poster m_post;
     std::vector<DriveChoiceItem> m_items;

@@ -5,8 +5,6 @@
 #include "dialog/file_choice.h"
 #include "dialog/rescue_launch.h"
 #include "disk/geometry.h"
-#include "disk/ownerless_message.h"
-#include "disk/sector_layer.h"
 #include "image/disk_hashes.h"
 #include "jobs/control_ids.h"
 #include "rescue/map_file.h"
@@ -77,6 +75,13 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption) override
     {
         Record("ShowMessage(" + caption + "|" + text + ")");
+    }
+    // Kept apart from the lines, as the real hosts show it apart from the
+    // dialog (a box of its own).
+    void ShowSystemError(const std::string& text) override
+    {
+        std::lock_guard lock(m_mutex);
+        systemErrors.push_back(std::string(kSystemErrorCaption) + "|" + text);
     }
     // Called on the worker's thread, where a real host waits for the
     // person's answer; the test may act there as the person would.
@@ -193,6 +198,7 @@ public:
     }
 
     std::vector<std::string> lines;
+    std::vector<std::string> systemErrors;  // "CAPTION|TEXT" of ShowSystemError
     std::map<int, bool> enabled;
     DialogControlValues controls;
     FileChoice nextChoice;
@@ -220,7 +226,11 @@ private:
 
 class DiskImageDlgLogicTest : public testing::Test {
 protected:
-    DiskImageDlgLogicTest() { host.commands = &commands; }
+    DiskImageDlgLogicTest()
+    {
+        host.commands = &commands;
+        host.m_drive = drive.Name();
+    }
 
     // What the four Browse controls went through, in order.
     std::vector<std::string> BrowseLockLines(bool on) const
@@ -338,7 +348,7 @@ TEST_F(DiskImageDlgLogicTest, BrowseOpensInTheFieldsFolderOrTheLastImagesNeverTh
     // Nothing chosen yet: the start directory.
     EXPECT_EQ(browse(true, images + "/first.img"), Opened(start, ""));
     // The field's folder and name; the drive chosen elsewhere meanwhile.
-    SetDrivePath(drives + "/other.bin");
+    host.m_drive = DriveAtPath(drives + "/other.bin");
     EXPECT_EQ(browse(true, ""), Opened(images, "first.img"));
     // Cancelled, the field is empty: the image chosen last, in either group.
     EXPECT_EQ(browse(false, kept + "/write.cim"), Opened(images, ""));
@@ -347,7 +357,7 @@ TEST_F(DiskImageDlgLogicTest, BrowseOpensInTheFieldsFolderOrTheLastImagesNeverTh
     // The last image's folder removed: the start directory again.
     fs::remove_all(kept);
     EXPECT_EQ(browse(true, ""), Opened(start, ""));
-    SetDrivePath(drive.drivePath());
+    host.m_drive = drive.Name();
 }
 
 TEST_F(DiskImageDlgLogicTest, EmptyPathOnlyShowsTheMessage)
@@ -481,11 +491,28 @@ TEST_F(DiskImageDlgLogicTest, OnlyLaunchingAWriteAsks)
         EXPECT_EQ(line.rfind("AskYesNo(", 0), std::string::npos) << line;
 }
 
+// `model` as the host's drive while it lives, named as the drive was.
+class ModelInTheDrive {
+public:
+    ModelInTheDrive(CJobContext& host, DriveModel& model) : m_host(host), m_before(host.m_drive)
+    {
+        host.m_drive = ModelDrive(model, m_before.path);
+    }
+    ~ModelInTheDrive() { m_host.m_drive = m_before; }
+    ModelInTheDrive(const ModelInTheDrive&) = delete;
+    ModelInTheDrive& operator=(const ModelInTheDrive&) = delete;
+
+private:
+    CJobContext& m_host;
+    DriveName m_before;
+};
+
 // A drive model of the fixture's disk whose sector 40 never reads, in
-// place of the drive while it lives.
+// place of the host's drive while it lives.
 class DamagedDisk {
 public:
-    DamagedDisk() : m_model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk)), m_installed(m_model)
+    explicit DamagedDisk(CJobContext& host)
+        : m_model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk)), m_inUse(host, m_model)
     {
         m_model.FailReadingAt(kBadSector);
     }
@@ -494,7 +521,7 @@ public:
 
 private:
     DriveModel m_model;
-    InstalledDriveModel m_installed;
+    ModelInTheDrive m_inUse;
 };
 
 // What a rescue of the pattern disk with one bad sector leaves: the
@@ -506,26 +533,9 @@ std::vector<std::uint8_t> PatternWithZerosAt(int sector)
     return bytes;
 }
 
-// Ownerless messages (the read's error report), recorded.
-class OwnerlessRecorder {
-public:
-    OwnerlessRecorder()
-    {
-        SetOwnerlessMessageSink([this](const std::string& text, const std::string& caption) {
-            std::lock_guard lock(m_mutex);
-            messages.push_back(caption + "|" + text);
-        });
-    }
-    ~OwnerlessRecorder() { SetOwnerlessMessageSink({}); }
-    std::vector<std::string> messages;
-
-private:
-    std::mutex m_mutex;
-};
-
 TEST_F(DiskImageDlgLogicTest, RescueReadsPastTheBadSectorShowingItInTheWindow)
 {
-    DamagedDisk disk;
+    DamagedDisk disk(host);
     const std::string image = drive.PathFor("rescued.img");
     host.controls.savePath = image;
     commands.OnRescue();
@@ -561,7 +571,7 @@ TEST_F(DiskImageDlgLogicTest, RescueReadsPastTheBadSectorShowingItInTheWindow)
 // refusal names no command-line option.
 TEST_F(DiskImageDlgLogicTest, RescueRefusesAnImageWithoutItsMap)
 {
-    DamagedDisk disk;
+    DamagedDisk disk(host);
     const std::string image = drive.PathFor("keep.img");
     const std::vector<std::uint8_t> earlier(kBytesPerDisk, 0x42);
     WriteWholeFile(image, earlier);
@@ -592,14 +602,14 @@ TEST_P(ResumeQuestion, OnlyYesGoesOnFromTheMap)
     const std::string image = drive.PathFor("resumed.img");
     host.controls.savePath = image;
     {
-        DamagedDisk disk;
+        DamagedDisk disk(host);
         commands.OnRescue();
         ASSERT_TRUE(host.RunUntilJobEnded(commands));
     }
     // The disk is mended, and none of its sectors is what the map holds:
     // a sector read again would show.
     DriveModel mended(DriveMechanics::BuiltIn(), std::vector<std::uint8_t>(kBytesPerDisk, 0xEE));
-    InstalledDriveModel installed(mended);
+    ModelInTheDrive inUse(host, mended);
     const std::vector<std::uint8_t> before = ReadWholeFile(image);
     host.lines.clear();
     host.answerYes = GetParam().yes;
@@ -635,8 +645,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ResumeQuestion,
 // while the box is open), and its map.  No: the read's own rule and message, as without the offer.
 TEST_F(DiskImageDlgLogicTest, ReadErrorOffersARescueFromWhereItStopped)
 {
-    OwnerlessRecorder ownerless;
-    DamagedDisk disk;
+    DamagedDisk disk(host);
     const std::string image = drive.PathFor("read.img");
     host.controls.savePath = image;
     host.acceptRescue = true;
@@ -654,7 +663,7 @@ TEST_F(DiskImageDlgLogicTest, ReadErrorOffersARescueFromWhereItStopped)
                          image + ", with a map of what is rescued in " + image +
                          ".map.\nNo keeps the sectors read as a plain read does.)"),
               1);
-    EXPECT_TRUE(ownerless.messages.empty());
+    EXPECT_TRUE(host.systemErrors.empty());
     std::vector<std::uint8_t> expected = other;
     const std::vector<std::uint8_t> pattern = VirtualDrive::Pattern(40 * 512);
     std::copy(pattern.begin(), pattern.end(), expected.begin());
@@ -672,8 +681,7 @@ TEST_F(DiskImageDlgLogicTest, ReadErrorOffersARescueFromWhereItStopped)
 
 TEST_F(DiskImageDlgLogicTest, ReadErrorAnsweredNoKeepsTheReadsOwnRule)
 {
-    OwnerlessRecorder ownerless;
-    DamagedDisk disk;
+    DamagedDisk disk(host);
     const std::string image = drive.PathFor("read.img");
     host.controls.savePath = image;
     commands.OnStart();
@@ -682,8 +690,8 @@ TEST_F(DiskImageDlgLogicTest, ReadErrorAnsweredNoKeepsTheReadsOwnRule)
     for (const std::string& line : host.lines)
         offered = offered || line.rfind("OfferRescue(", 0) == 0;
     EXPECT_TRUE(offered);
-    ASSERT_EQ(ownerless.messages.size(), 1u);
-    EXPECT_EQ(ownerless.messages[0],
+    ASSERT_EQ(host.systemErrors.size(), 1u);
+    EXPECT_EQ(host.systemErrors[0],
               "Ooops!!! An Error|The modelled disk has a bad sector 40 (cylinder 1, head 0, "
               "sector 5): it cannot be read.\nReading stopped at sector 40 (cylinder 1, head 0, "
               "sector 5). The image " + image + " is incomplete: it holds the first 40 of 2880 sectors. "
@@ -699,8 +707,7 @@ TEST_F(DiskImageDlgLogicTest, ReadErrorAnsweredNoKeepsTheReadsOwnRule)
 // read's error is shown as it always was and nothing is asked.
 TEST_F(DiskImageDlgLogicTest, ReadErrorOffersNoRescueOverAnEarlierFile)
 {
-    OwnerlessRecorder ownerless;
-    DamagedDisk disk;
+    DamagedDisk disk(host);
     const std::string image = drive.PathFor("keep.img");
     const std::vector<std::uint8_t> earlier(3000, 0x42);
     WriteWholeFile(image, earlier);
@@ -715,7 +722,7 @@ TEST_F(DiskImageDlgLogicTest, ReadErrorOffersNoRescueOverAnEarlierFile)
     for (const std::string& line : host.lines)
         EXPECT_NE(line.rfind("OfferRescue(", 0), 0u) << line;
     EXPECT_EQ(ReadWholeFile(image), earlier);
-    ASSERT_EQ(ownerless.messages.size(), 1u);
+    ASSERT_EQ(host.systemErrors.size(), 1u);
     EXPECT_TRUE(host.listeners.empty());
 }
 
@@ -733,7 +740,7 @@ class ReplaceQuestion : public DiskImageDlgLogicTest, public testing::WithParamI
 TEST_P(ReplaceQuestion, OnlyYesReplacesTheFile)
 {
     DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
-    InstalledDriveModel installed(model);
+    ModelInTheDrive inUse(host, model);
     const std::string image = drive.PathFor("kept.img");
     host.controls.savePath = image;
     commands.OnStart();
@@ -794,8 +801,7 @@ TEST_F(DiskImageDlgLogicTest, WriteOfAnImageItCannotTakeSaysSoBeforeAsking)
     std::filesystem::remove(missing);
     const std::string half = drive.PathFor("half.img");
     {
-        OwnerlessRecorder ownerless;
-        DamagedDisk damaged;
+        DamagedDisk damaged(host);
         host.controls.savePath = half;
         commands.OnStart();
         ASSERT_TRUE(host.RunUntilJobEnded(commands));

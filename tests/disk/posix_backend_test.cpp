@@ -1,7 +1,5 @@
+#include "disk/drive.h"
 #include "disk/geometry.h"
-#include "disk/ownerless_message.h"
-#include "disk/posix_last_error.h"
-#include "disk/sector_layer.h"
 #include "tests/support/drive_lock_probe.h"
 #include "tests/support/virtual_drive.h"
 
@@ -16,7 +14,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,31 +32,18 @@ std::vector<std::uint8_t> ExpectedSector(int n)
     return {pattern.end() - 512, pattern.end()};
 }
 
-int ReadNumbered(Sector& buffer, int n)
+int ReadNumbered(Drive& drive, Sector& buffer, int n)
 {
-    const CHSAddress a = SectorToCHS(n);
-    return ReadSector(buffer.data(), static_cast<std::uint16_t>(a.cylinder),
-                      static_cast<std::uint16_t>(a.sector), static_cast<std::uint16_t>(a.head));
+    return drive.ReadSector(buffer.data(), n);
 }
-
-// Captures ownerless messages while it lives.
-struct MessageCapture {
-    MessageCapture()
-    {
-        SetOwnerlessMessageSink([this](const std::string& text, const std::string& caption) {
-            shown.push_back(caption + "|" + text);
-        });
-    }
-    ~MessageCapture() { SetOwnerlessMessageSink({}); }
-    std::vector<std::string> shown;
-};
 
 TEST(PosixBackend, ReadsEachAddressFromItsOffset)
 {
     VirtualDrive drive;
+    Drive opened(drive.Name());
     for (int n : {0, 17, 18, 36, 1439, 2879}) {
         Sector buffer = Filled(0);
-        ASSERT_EQ(ReadNumbered(buffer, n), 0) << n;
+        ASSERT_EQ(ReadNumbered(opened, buffer, n), 0) << n;
         EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), ExpectedSector(n).begin())) << n;
     }
 }
@@ -67,10 +51,11 @@ TEST(PosixBackend, ReadsEachAddressFromItsOffset)
 TEST(PosixBackend, WriteLandsAtTheSectorsOffsetAndIsFlushed)
 {
     VirtualDrive drive;
+    Drive opened(drive.Name());
     const Sector data = Filled(0xA5);
-    ASSERT_EQ(WriteSector(data.data(), 79, 18, 1), 0);
-    ASSERT_EQ(WriteSector(data.data(), 0, 1, 0), 0);
-    EXPECT_EQ(FlushDrive(), 0);
+    ASSERT_EQ(opened.WriteSector(data.data(), 2879), 0);
+    ASSERT_EQ(opened.WriteSector(data.data(), 0), 0);
+    EXPECT_EQ(opened.Flush(), 0);
 
     std::vector<std::uint8_t> expected = VirtualDrive::Pattern(kBytesPerDisk);
     std::fill_n(expected.begin(), 512, 0xA5);
@@ -81,41 +66,36 @@ TEST(PosixBackend, WriteLandsAtTheSectorsOffsetAndIsFlushed)
 TEST(PosixBackend, ReadPastTheEndOfTheDriveFailsAndSaysSo)
 {
     VirtualDrive drive(40 * 512);
-    MessageCapture capture;
+    Drive opened(drive.Name());
     Sector buffer = Filled(0x5A);
-    EXPECT_EQ(ReadNumbered(buffer, 39), 0);
+    EXPECT_EQ(ReadNumbered(opened, buffer, 39), 0);
     buffer.fill(0x5A);
-    EXPECT_EQ(ReadNumbered(buffer, 40), 1);
+    EXPECT_EQ(ReadNumbered(opened, buffer, 40), 1);
     EXPECT_EQ(buffer, Filled(0x5A)) << "a failed read must leave the buffer alone";
-
-    ShowLastError();
-    ASSERT_EQ(capture.shown.size(), 1u);
-    EXPECT_EQ(capture.shown[0],
-              "Ooops!!! An Error|Only 0 of 512 bytes of sector 40 (cylinder 1, head 0, sector 5) "
-              "could be read: the drive ends there.");
+    EXPECT_EQ(opened.LastErrorText(),
+              "Only 0 of 512 bytes of sector 40 (cylinder 1, head 0, sector 5) could be read: the "
+              "drive ends there.");
 }
 
 TEST(PosixBackend, MissingDriveFailsWithTheSystemsText)
 {
     VirtualDrive drive;
-    SetDrivePath(drive.PathFor("no-such-drive"));
-    MessageCapture capture;
+    Drive opened(DriveAtPath(drive.PathFor("no-such-drive")));
     Sector buffer = Filled(0x11);
-    EXPECT_EQ(ReadNumbered(buffer, 0), 1);
+    EXPECT_EQ(ReadNumbered(opened, buffer, 0), 1);
     EXPECT_EQ(buffer, Filled(0x11));
     // The write waits for the rest of its track; flushing sends it.
-    EXPECT_EQ(WriteSector(buffer.data(), 0, 1, 0), 0);
-    EXPECT_EQ(FlushDrive(), 1);
-    ShowLastError();
-    ASSERT_EQ(capture.shown.size(), 1u);
-    EXPECT_EQ(capture.shown[0], std::string("Ooops!!! An Error|") + std::strerror(ENOENT));
+    EXPECT_EQ(opened.WriteSector(buffer.data(), 0), 0);
+    EXPECT_EQ(opened.Flush(), 1);
+    EXPECT_EQ(opened.LastErrorText(), std::strerror(ENOENT));
 }
 
 TEST(PosixBackend, DescriptorStaysOpenUntilResetDrive)
 {
     VirtualDrive drive;
+    Drive opened(drive.Name());
     Sector before = Filled(0);
-    ASSERT_EQ(ReadNumbered(before, 0), 0);
+    ASSERT_EQ(ReadNumbered(opened, before, 0), 0);
 
     // A new disk: a different file now stands at the drive's path.
     const std::string replacement = drive.PathFor("new-disk.bin");
@@ -123,20 +103,27 @@ TEST(PosixBackend, DescriptorStaysOpenUntilResetDrive)
     std::filesystem::rename(replacement, drive.drivePath());
 
     Sector stillOld = Filled(0);
-    ASSERT_EQ(ReadNumbered(stillOld, 0), 0);
+    ASSERT_EQ(ReadNumbered(opened, stillOld, 0), 0);
     EXPECT_EQ(stillOld, before);
 
-    ResetDrive();
+    opened.Reset();
     Sector fresh = Filled(0);
-    ASSERT_EQ(ReadNumbered(fresh, 0), 0);
+    ASSERT_EQ(ReadNumbered(opened, fresh, 0), 0);
     EXPECT_EQ(fresh, Filled(0x77));
 }
 
-TEST(PosixBackend, ShowLastErrorShowsNothingWithoutAnError)
+// Each drive keeps its own last error: a failure of one drive is no text of
+// another's, and a drive that has not failed has none.
+TEST(PosixBackend, LastErrorIsTheDrivesOwn)
 {
-    MessageCapture capture;
-    std::thread([] { ShowLastError(); }).join();
-    EXPECT_TRUE(capture.shown.empty());
+    VirtualDrive drive(40 * 512);
+    Drive failing(drive.Name());
+    Drive other(drive.Name());
+    Sector buffer = Filled(0);
+    ASSERT_EQ(ReadNumbered(failing, buffer, 40), 1);
+    ASSERT_EQ(ReadNumbered(other, buffer, 0), 0);
+    EXPECT_FALSE(failing.LastErrorText().empty());
+    EXPECT_EQ(other.LastErrorText(), "");
 }
 
 // Runs `scenario` where write permission really is refused: as an ordinary
@@ -162,21 +149,22 @@ TEST(PosixBackend, WriteProtectedDriveIsReadButNeverWritten)
     VirtualDrive drive;
     chmod(std::filesystem::path(drive.drivePath()).parent_path().c_str(), 0755);
     chmod(drive.drivePath().c_str(), 0444);
-    ResetDrive();
 
-    const int result = RunWithoutWritePermission([] {
+    const int result = RunWithoutWritePermission([&drive] {
+        Drive opened(drive.Name());
         Sector buffer = Filled(0);
-        if (ReadNumbered(buffer, 18) != 0 || !std::equal(buffer.begin(), buffer.end(), ExpectedSector(18).begin()))
+        if (ReadNumbered(opened, buffer, 18) != 0 ||
+            !std::equal(buffer.begin(), buffer.end(), ExpectedSector(18).begin()))
             return 1;
         const Sector data = Filled(0xEE);
-        if (WriteSector(data.data(), 0, 1, 0) != 0 || FlushDrive() != 1)
+        if (opened.WriteSector(data.data(), 0) != 0 || opened.Flush() != 1)
             return 2;
         // The system's text, then the right that is missing.
-        const std::string text = LastDiskErrorText();
+        const std::string text = opened.LastErrorText();
         if (text.rfind(std::strerror(EACCES), 0) != 0 ||
-            text.find("needs the right to write " + DrivePath()) == std::string::npos)
+            text.find("needs the right to write " + drive.drivePath()) == std::string::npos)
             return 3;
-        if (ReadNumbered(buffer, 0) != 0)
+        if (ReadNumbered(opened, buffer, 0) != 0)
             return 4;
         return 0;
     });
@@ -220,20 +208,21 @@ TEST_P(PosixBackendOnABusyDrive, AnotherProgramsLockDecidesWhatMayRun)
                               " is in use by another program (another Mirvel job, perhaps). "
                               "Try again when it has finished.";
     OtherHolder holder(drive.drivePath(), c.otherLock);
+    Drive opened(drive.Name());
 
     Sector buffer = Filled(0x3C);
-    EXPECT_EQ(ReadNumbered(buffer, 18), c.readWorks ? 0 : 1);
+    EXPECT_EQ(ReadNumbered(opened, buffer, 18), c.readWorks ? 0 : 1);
     if (!c.readWorks) {
         EXPECT_EQ(buffer, Filled(0x3C));
-        EXPECT_EQ(LastDiskErrorText(), inUse);
+        EXPECT_EQ(opened.LastErrorText(), inUse);
     }
     const Sector data = Filled(0xE1);
     // The sector waits for the rest of its track; flushing sends it.
-    const bool written = WriteSector(data.data(), 0, 1, 0) == 0 && FlushDrive() == 0;
+    const bool written = opened.WriteSector(data.data(), 0) == 0 && opened.Flush() == 0;
     EXPECT_EQ(written, c.writeWorks);
-    ReleaseDrive();
+    opened.Release();
     if (!c.writeWorks) {
-        EXPECT_EQ(LastDiskErrorText(), inUse);
+        EXPECT_EQ(opened.LastErrorText(), inUse);
         EXPECT_EQ(ReadWholeFile(drive.drivePath()), VirtualDrive::Pattern(kBytesPerDisk));
     }
 }
@@ -248,17 +237,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PosixBackend, TransfersHoldTheDriveUntilItIsReleased)
 {
     VirtualDrive drive;
+    Drive opened(drive.Name());
     Sector buffer = Filled(0);
-    ASSERT_EQ(ReadNumbered(buffer, 0), 0);
+    ASSERT_EQ(ReadNumbered(opened, buffer, 0), 0);
     EXPECT_TRUE(OthersCanLock(drive.drivePath(), LOCK_SH)) << "readers share the drive";
     EXPECT_FALSE(OthersCanLock(drive.drivePath(), LOCK_EX)) << "nobody writes while we read";
 
     // Writing after reading in one process reopens the drive for itself.
-    ASSERT_EQ(WriteSector(buffer.data(), 0, 1, 0), 0);
-    ASSERT_EQ(FlushDrive(), 0);
+    ASSERT_EQ(opened.WriteSector(buffer.data(), 0), 0);
+    ASSERT_EQ(opened.Flush(), 0);
     EXPECT_FALSE(OthersCanLock(drive.drivePath(), LOCK_SH)) << "nobody reads while we write";
 
-    ReleaseDrive();
+    opened.Release();
     EXPECT_TRUE(OthersCanLock(drive.drivePath(), LOCK_EX));
 }
 }  // namespace

@@ -6,7 +6,7 @@
 // lies.
 
 #include "disk/disk_format.h"
-#include "disk/sector_layer.h"
+#include "disk/drive.h"
 #include "tests/support/virtual_drive.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +22,10 @@ TEST(PosixBackendOnADamagedDrive, AFailedReadHandsOverTheSectorsBeforeTheFailing
 {
     VirtualDrive drive;
     ASSERT_EQ(setenv("MIRVEL_BAD_DRIVE", drive.drivePath().c_str(), 1), 0);
-    UseDiskGeometry(StandardFormat().geometry);
+    Drive opened(drive.Name());
     std::vector<std::uint8_t> buffer(18 * 512);
     ReadShortfall shortfall;
-    ASSERT_EQ(ReadSectorRun(buffer.data(), 2, 11, 1, 1, shortfall), 1)
+    ASSERT_EQ(opened.ReadSectorRun(buffer.data(), kBadSector, 1, shortfall), 1)
         << "sector " << kBadSector << " read: run this test under the damaged drive (LD_PRELOAD)";
 
     struct Row {
@@ -46,12 +46,11 @@ TEST(PosixBackendOnADamagedDrive, AFailedReadHandsOverTheSectorsBeforeTheFailing
         SCOPED_TRACE(row.name);
         buffer.assign(buffer.size(), 0x5A);
         shortfall = ReadShortfall{-1, -1};
-        EXPECT_EQ(ReadSectorRun(buffer.data(), 2, row.first - 90 + 1, 1, row.count, shortfall), 1);
+        EXPECT_EQ(opened.ReadSectorRun(buffer.data(), row.first, row.count, shortfall), 1);
         EXPECT_EQ(shortfall.arrived, row.arrived);
         EXPECT_EQ(shortfall.failing, row.failing);
         EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + row.arrived * 512,
                                disk.begin() + row.first * 512));
     }
-    ReleaseDrive();
 }
 }  // namespace

@@ -1,12 +1,12 @@
-// The read and write jobs through the sector layer and its track buffer, on
-// the drive model: whole tracks per transfer, failures reported for the
+// The read and write jobs through a drive and its track buffer, on the
+// drive model: whole tracks per transfer, failures reported for the
 // sector that failed, cancels that keep what was handed over, and disks
 // changed between jobs.
 
 #include "sim/drive_model.h"
 #include "disk/geometry.h"
+#include "disk/drive.h"
 #include "disk/sector_backend.h"
-#include "disk/sector_layer.h"
 #include "jobs/read_job.h"
 #include "jobs/write_job.h"
 #include "tests/support/recording_context.h"
@@ -67,18 +67,21 @@ std::string BadSector(int n, const char* verb)
            ", sector " + std::to_string(a.sector) + "): it cannot be " + verb + ".";
 }
 
-// Track transfers off while it lives.
-struct SectorTransfersOnly {
-    SectorTransfersOnly() { UseTrackTransfers(false); }
-    ~SectorTransfersOnly() { UseTrackTransfers(true); }
-};
-
 class TrackTransferTest : public testing::Test {
 protected:
     ~TrackTransferTest() override { ObserveSectorHandOver({}); }
 
+    // The model, as the drive the jobs open.
+    DriveName ModelName()
+    {
+        DriveName name = ModelDrive(model, drive.drivePath());
+        name.trackTransfers = trackTransfers;
+        return name;
+    }
+
     JobOutcome Read(RecordingContext& context)
     {
+        context.m_drive = ModelName();
         context.m_strSavePath = drive.PathFor("disk.img");
         context.Launch(JobKind::Read);
         return RunReadJob(context);
@@ -86,6 +89,7 @@ protected:
 
     JobOutcome Write(RecordingContext& context)
     {
+        context.m_drive = ModelName();
         context.m_strOpenPath = drive.PathFor("image.img");
         WriteWholeFile(context.m_strOpenPath, Image());
         context.Launch(JobKind::Write);
@@ -96,7 +100,7 @@ protected:
 
     VirtualDrive drive;  // a private directory for the images, and TMPDIR
     DriveModel model{DriveMechanics::BuiltIn(), DiskA()};
-    InstalledDriveModel installed{model};
+    bool trackTransfers = true;  // off: the jobs' drives move every sector on its own
 };
 
 class AtLatency : public TrackTransferTest, public testing::WithParamInterface<double> {
@@ -172,6 +176,7 @@ TEST_P(EveryFormat, ReadAndWriteAreWholeTracksOfTheDisksFormat)
 
     model = DriveModel(DriveMechanics::BuiltIn(), Content(0x00));
     RecordingContext writing;
+    writing.m_drive = ModelName();
     writing.m_strOpenPath = drive.PathFor("image.img");
     WriteWholeFile(writing.m_strOpenPath, Content(0xFF));
     writing.Launch(JobKind::Write);
@@ -195,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
 TEST_F(TrackTransferTest, SectorTransfersAtUsbLatencyCostATurnEach)
 {
     model = DriveModel(DriveMechanics::Usb(), DiskA());
-    SectorTransfersOnly sectorsOnly;
+    trackTransfers = false;
     RecordingContext context;
     EXPECT_EQ(Read(context), JobOutcome::Succeeded);
     EXPECT_EQ(SavedImage(), DiskA());
@@ -246,11 +251,8 @@ protected:
 TEST_P(SameReport, WithAndWithoutTrackTransfers)
 {
     const Run byTrack = RunOnce();
-    Run bySector;
-    {
-        SectorTransfersOnly sectorsOnly;
-        bySector = RunOnce();
-    }
+    trackTransfers = false;
+    const Run bySector = RunOnce();
     EXPECT_EQ(byTrack.outcome, bySector.outcome);
     EXPECT_EQ(byTrack.lines, bySector.lines);
     EXPECT_EQ(byTrack.disk, bySector.disk);
@@ -381,32 +383,35 @@ TEST_F(TrackTransferTest, ImageThatStopsMidTrackLeavesTheSectorsItGave)
 
 TEST_F(TrackTransferTest, ResetDropsATrackReadFromTheDiskBefore)
 {
+    Drive onModel(ModelName());
     std::uint8_t sector[kBytesPerSector];
-    ASSERT_EQ(ReadSector(sector, 0, 1, 0), 0);  // reads all of track 0 of disk A
+    ASSERT_EQ(onModel.ReadSector(sector, 0), 0);  // reads all of track 0 of disk A
     model.InsertDisk(DiskB());
-    ResetDrive();
-    ASSERT_EQ(ReadSector(sector, 0, 2, 0), 0);
+    onModel.Reset();
+    ASSERT_EQ(onModel.ReadSector(sector, 1), 0);
     EXPECT_TRUE(std::equal(sector, sector + kBytesPerSector, DiskB().begin() + kBytesPerSector));
 }
 
 TEST_F(TrackTransferTest, SectorAskedForAgainIsReadFromTheDiskAgain)
 {
+    Drive onModel(ModelName());
     std::uint8_t sector[kBytesPerSector];
-    ASSERT_EQ(ReadSector(sector, 0, 1, 0), 0);
+    ASSERT_EQ(onModel.ReadSector(sector, 0), 0);
     model.InsertDisk(DiskB());
-    ASSERT_EQ(ReadSector(sector, 0, 1, 0), 0);
+    ASSERT_EQ(onModel.ReadSector(sector, 0), 0);
     EXPECT_TRUE(std::equal(sector, sector + kBytesPerSector, DiskB().begin()));
 }
 
 TEST_F(TrackTransferTest, ReadsAfterAWriteSeeTheDisk)
 {
+    Drive onModel(ModelName());
     std::uint8_t sector[kBytesPerSector];
-    ASSERT_EQ(ReadSector(sector, 0, 1, 0), 0);  // track 0 read ahead
+    ASSERT_EQ(onModel.ReadSector(sector, 0), 0);  // track 0 read ahead
     const std::vector<std::uint8_t> data(kBytesPerSector, 0xC6);
-    ASSERT_EQ(WriteSector(data.data(), 0, 2, 1), 0);  // sector 2 of track 1
-    ASSERT_EQ(ReadSector(sector, 0, 2, 0), 0);
+    ASSERT_EQ(onModel.WriteSector(data.data(), 19), 0);  // sector 2 of track 1
+    ASSERT_EQ(onModel.ReadSector(sector, 1), 0);
     EXPECT_TRUE(std::equal(sector, sector + kBytesPerSector, DiskA().begin() + kBytesPerSector));
-    ASSERT_EQ(ReadSector(sector, 0, 2, 1), 0);
+    ASSERT_EQ(onModel.ReadSector(sector, 19), 0);
     EXPECT_TRUE(std::equal(sector, sector + kBytesPerSector, data.begin()));
     EXPECT_TRUE(std::equal(data.begin(), data.end(), model.Disk().begin() + 19 * kBytesPerSector));
 }

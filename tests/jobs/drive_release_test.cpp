@@ -30,11 +30,12 @@ TEST_P(JobsReleaseTheDrive, WhateverTheEnding)
     const EndingCase& c = GetParam();
     VirtualDrive drive;
     RecordingContext context;
+    context.m_drive = drive.Name();
     bool heldDuringTheJob = false;
     int boxes = 0;
     int boxesWithTheDriveHeld = 0;
     context.onRecord = [&](const std::string& line) {
-        if (line.rfind("ShowMessage(", 0) == 0 || line.rfind("Ownerless(", 0) == 0) {
+        if (line.rfind("ShowMessage(", 0) == 0 || line.rfind("SystemError(", 0) == 0) {
             ++boxes;
             boxesWithTheDriveHeld += OthersCanLock(drive.drivePath(), LOCK_EX) ? 0 : 1;
         }

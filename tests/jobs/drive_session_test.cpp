@@ -26,6 +26,7 @@ protected:
     JobOutcome Read(const std::string& name)
     {
         RecordingContext context;
+        context.m_drive = drive.Name();
         context.m_strSavePath = drive.PathFor(name);
         context.Launch(JobKind::Read);
         return RunReadJob(context);
@@ -36,6 +37,7 @@ protected:
         const std::string path = drive.PathFor("image.img");
         WriteWholeFile(path, image);
         RecordingContext context;
+        context.m_drive = drive.Name();
         context.m_strOpenPath = path;
         context.Launch(JobKind::Write);
         return RunWriteJob(context);

@@ -1,5 +1,4 @@
 #include "disk/geometry.h"
-#include "disk/sector_layer.h"
 #include "jobs/read_job.h"
 #include "sim/drive_model.h"
 #include "tests/support/bzip2_bytes.h"
@@ -17,7 +16,11 @@ const std::string kSuccess = std::string("Image creation successful.") + kStanda
 
 class ReadJobTest : public testing::Test {
 protected:
-    ReadJobTest() { context.m_strSavePath = drive.PathFor("disk.img"); }
+    ReadJobTest()
+    {
+        context.m_drive = drive.Name();
+        context.m_strSavePath = drive.PathFor("disk.img");
+    }
 
     JobOutcome Run()
     {
@@ -110,7 +113,7 @@ TEST_P(StoppedEarly, KeepsTheSectorsReadBeforeAndSaysWhere)
 {
     DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
     model.FailReadingAt(40);
-    InstalledDriveModel installed(model);
+    context.m_drive = ModelDrive(model, drive.drivePath());
     const std::vector<std::uint8_t> earlier(3000, 0x42);
     if (GetParam().earlierFile)
         WriteWholeFile(context.m_strSavePath, earlier);
@@ -211,7 +214,7 @@ TEST_P(NothingRead, LeavesAnEarlierFileAsItWas)
     context.m_bCompressed = GetParam().compressed;
     const std::vector<std::uint8_t> earlier(5000, 0x42);
     WriteWholeFile(context.m_strSavePath, earlier);
-    SetDrivePath(drive.PathFor("no-such-drive"));
+    context.m_drive = DriveAtPath(drive.PathFor("no-such-drive"));
     EXPECT_EQ(Run(), JobOutcome::Failed);
     EXPECT_EQ(ReadWholeFile(context.m_strSavePath), earlier);
     EXPECT_EQ(context.messages,
@@ -224,7 +227,7 @@ TEST_P(NothingRead, LeavesAnEarlierFileAsItWas)
     context.messages.clear();
     const std::string oddDrive = drive.PathFor("odd-drive");
     WriteWholeFile(oddDrive, std::vector<std::uint8_t>(40 * 512, 0x17));
-    SetDrivePath(oddDrive);
+    context.m_drive = DriveAtPath(oddDrive);
     EXPECT_EQ(Run(), JobOutcome::Failed);
     EXPECT_EQ(ReadWholeFile(context.m_strSavePath), earlier);
     ASSERT_EQ(context.messages.size(), 1u);
@@ -258,7 +261,7 @@ TEST_F(ReadJobTest, CompressedReadFailureKeepsTheSectorsAsARawImageBeside)
 {
     DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
     model.FailReadingAt(40);
-    InstalledDriveModel installed(model);
+    context.m_drive = ModelDrive(model, drive.drivePath());
     context.m_strSavePath = drive.PathFor("disk.cim");
     context.m_bCompressed = 1;
     const std::vector<std::uint8_t> mine = {'m', 'i', 'n', 'e'};

@@ -153,7 +153,7 @@ TEST(RescueJob, CasesThroughTheEntryPoint)
             if (c.stopAfterSectors > 0 && static_cast<int>(read.size()) >= c.stopAfterSectors)
                 job.m_bRunning = 0;
         };
-        InstalledDriveModel installed(model);
+        job.m_drive = ModelDrive(model, fixture.drivePath());
 
         job.Launch(JobKind::Read);
         const RescueResult result = RunRescueJob(job, RescueRequest{});

@@ -1,5 +1,4 @@
 #include "disk/geometry.h"
-#include "disk/sector_layer.h"
 #include "jobs/write_job.h"
 #include "jobs/write_preparation.h"
 #include "tests/support/bzip2_bytes.h"
@@ -42,6 +41,8 @@ std::vector<std::uint8_t> DriveWithSectorsWritten(int sectors)
 
 class WriteJobTest : public testing::Test {
 protected:
+    WriteJobTest() { context.m_drive = drive.Name(); }
+
     JobOutcome Run(const std::string& imagePath)
     {
         context.m_strOpenPath = imagePath;
@@ -350,7 +351,7 @@ TEST_F(WriteJobTest, DeviceThatIsNoDriveIsRefusedBeforeTheFirstSector)
 {
     if (!FileExists("/dev/full"))
         GTEST_SKIP() << "/dev/full is not available";
-    SetDrivePath("/dev/full");
+    context.m_drive = DriveAtPath("/dev/full");
     EXPECT_EQ(Run(Place("disk.img", Image())), JobOutcome::Failed);
     ASSERT_EQ(context.messages.size(), 1u);
     EXPECT_EQ(context.messages[0],

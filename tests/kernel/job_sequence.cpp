@@ -12,7 +12,7 @@
 #include "console/console_context.h"
 #include "console/job_runner.h"
 #include "disk/drive_option.h"
-#include "disk/sector_layer.h"
+#include "disk/drive_name.h"
 #include "jobs/read_job.h"
 #include "jobs/save_kind.h"
 #include "jobs/write_job.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     CConsoleJobContext context(progress != nullptr ? progress : stdout, stderr,
                                ProgressOutput::Lines);
     context.m_strAppName = "job_sequence";
-    SetDrivePath(ResolveDrivePath(""));
+    context.m_drive = DriveAtPath(ResolveDrivePath(""));
     bool allSucceeded = argc > 1;
     for (int i = 1; i < argc; ++i)
         allSucceeded = RunStep(context, argv[i]) && allSucceeded;

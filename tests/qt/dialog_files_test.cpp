@@ -4,7 +4,6 @@
 
 #include "dialog/dialog_template.h"
 #include "disk/geometry.h"
-#include "disk/sector_layer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -163,7 +162,7 @@ void DialogTest::browseOpensWhereTheImagesAreNeverInTheDrivesFolder()
         answer(otherDrive);
         Key(Qt::Key_V, Qt::AltModifier);
         Key(Qt::Key_End);
-        QTRY_COMPARE(QString::fromStdString(DrivePath()), otherDrive);
+        QTRY_COMPARE(QString::fromStdString(dialog.m_drive.path), otherDrive);
         QCOMPARE(openedIn, QString("/dev"));
 
         answer({});
@@ -288,6 +287,6 @@ void DialogTest::cancelledOtherKeepsTheDrive()
         Key(Qt::Key_V, Qt::AltModifier);
         Key(Qt::Key_End);
         QTRY_COMPARE(combo->currentData().toString(), QString::fromStdString(m_drive->drivePath()));
-        QCOMPARE(QString::fromStdString(DrivePath()), QString::fromStdString(m_drive->drivePath()));
+        QCOMPARE(QString::fromStdString(dialog.m_drive.path), QString::fromStdString(m_drive->drivePath()));
     });
 }

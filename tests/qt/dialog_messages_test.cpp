@@ -85,9 +85,9 @@ void DialogTest::readErrorBoxIsAnsweredAndTheProgramEnds()
     QFETCH(int, answer);
     DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
     model.FailReadingAt(40);
-    InstalledDriveModel installed(model);
     m_watcher->answer = MessageBoxWatcher::Answer(answer);
     RunProgram([&](CDiskImageDlg& dialog) {
+        dialog.m_drive = ModelDrive(model, m_drive->drivePath());
         ChooseSavePath(dialog, "short.img");
         bool boxOnTop = false;
         m_watcher->onShown = [&](const QString&, QMessageBox& box) {

@@ -31,9 +31,9 @@ void DialogTest::rescueByKeyboardAloneAndResume()
     DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
     for (int n : bad)
         model.FailReadingAt(n);
-    InstalledDriveModel installed(model);
     const std::string image = m_drive->PathFor("rescued.img");
     RunProgram([&](CDiskImageDlg& dialog) {
+        dialog.m_drive = ModelDrive(model, m_drive->drivePath());
         dialog.SetFileDialogRunner([&](const FileDialogRequest&) {
             return FileDialogAnswer(QString::fromStdString(image), 0);
         });
@@ -103,7 +103,6 @@ void DialogTest::closingTheRescueWindowStopsAndKeepsWhatWasRead()
 {
     DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
     model.FailReadingAt(100);
-    InstalledDriveModel installed(model);
     std::mutex lock;
     std::condition_variable changed;
     bool held = false;
@@ -118,6 +117,7 @@ void DialogTest::closingTheRescueWindowStopsAndKeepsWhatWasRead()
     };
     const std::string image = m_drive->PathFor("stopped.img");
     RunProgram([&](CDiskImageDlg& dialog) {
+        dialog.m_drive = ModelDrive(model, m_drive->drivePath());
         ChooseSavePath(dialog, "stopped.img");
         QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
         Key(Qt::Key_U, Qt::AltModifier);
@@ -166,7 +166,6 @@ void DialogTest::readErrorGoesOnAsARescue()
 {
     DriveModel model(DriveMechanics::BuiltIn(), VirtualDrive::Pattern(kBytesPerDisk));
     model.FailReadingAt(40);
-    InstalledDriveModel installed(model);
     std::set<int> read;
     model.onTransfer = [&](int first, int count) {
         for (int n = first; n < first + count; ++n)
@@ -178,6 +177,7 @@ void DialogTest::readErrorGoesOnAsARescue()
     m_watcher->onShown = [&](const QString&, QMessageBox&) { read.clear(); };
     const std::string image = m_drive->PathFor("read.cim");
     RunProgram([&](CDiskImageDlg& dialog) {
+        dialog.m_drive = ModelDrive(model, m_drive->drivePath());
         ChooseSavePath(dialog, "read.cim");
         Key(Qt::Key_S, Qt::AltModifier);
         QTRY_VERIFY_WITH_TIMEOUT(dialog.RescueWindow() != nullptr, 20000);

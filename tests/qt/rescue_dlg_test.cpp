@@ -154,6 +154,7 @@ private slots:
         qputenv("MIRVEL_BAD_SECTORS", "100,2000,2001");
         qputenv("MIRVEL_FLAKY_SECTORS", "500:1");
         RecordingContext context;
+        context.m_drive = m_fixture->Name();
         context.Launch(JobKind::Read);
         context.m_strSavePath = m_image;
         RescueRequest request;

@@ -72,11 +72,10 @@ int main(int argc, char** argv)
     DriveModel model(DriveMechanics::BuiltIn(), FatTestDisk());
     for (int sector : {12, 34, 1500, 1501, 2600})
         model.FailReadingAt(sector);
-    InstalledDriveModel installed(model);
     TransferGate gate;
     model.onTransfer = [&gate](int first, int count) { gate.OnTransfer(first, count); };
 
-    CDiskImageDlg dialog;
+    CDiskImageDlg dialog(ModelDrive(model, drive.drivePath()));
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         return 1;

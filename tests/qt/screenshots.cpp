@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     }
     const QString directory = argv[1];
     VirtualDrive drive;
-    CDiskImageDlg dialog;
+    CDiskImageDlg dialog(drive.Name());
     MessageBoxWatcher watcher;
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))

@@ -1,9 +1,9 @@
-// The order of a rescue's reads on a drive of our own under the sector
-// layer: the good part of the disk first, a track at a time; the failed
+// The order of a rescue's reads on a drive of our own under a drive: the good part of the disk first, a track at a time; the failed
 // tracks sector by sector only after the whole disk was tried; retries
 // alternating direction, each bad track's retry after a read far away.
 
 #include "disk/disk_format.h"
+#include "disk/drive.h"
 #include "disk/sector_backend.h"
 #include "rescue/rescue_passes.h"
 
@@ -63,59 +63,61 @@ struct RecordingDrive {
             --f->second;
     }
 };
-RecordingDrive* g_drive = nullptr;
+// The recording drive as a drive's backend.
+class RecordingBackend : public SectorBackend {
+public:
+    explicit RecordingBackend(RecordingDrive& drive) : m_drive(drive) {}
 
-int DriveRead(std::uint8_t* buffer, int cylinder, int sector, int head, int count,
-              ReadShortfall* shortfall)
-{
-    const int first = cylinder * 36 + head * 18 + sector - 1;
-    int bad = first;
-    while (bad < first + count && !g_drive->Fails(bad))
-        ++bad;
-    const bool fails = bad < first + count;
-    const int wentOver = fails && g_drive->unit == 1 ? bad - first + 1 : count;
-    for (int n = first; n < first + wentOver; ++n)
-        g_drive->GoOver(n);
-    int arrived = count;
-    if (fails && g_drive->unit > 0) {
-        const int unitStart = bad / g_drive->unit * g_drive->unit;
-        arrived = std::max(0, unitStart - first);
-        const int failingSectors = std::min(unitStart + g_drive->unit - (first + arrived),
-                                            count - arrived);
-        TellShortfall(shortfall, arrived, failingSectors);
-    } else if (fails) {
-        arrived = 0;
-        TellShortfall(shortfall, 0, 0);
+    int ReadSectors(std::uint8_t* buffer, int first, int count, ReadShortfall* shortfall) override
+    {
+        int bad = first;
+        while (bad < first + count && !m_drive.Fails(bad))
+            ++bad;
+        const bool fails = bad < first + count;
+        const int wentOver = fails && m_drive.unit == 1 ? bad - first + 1 : count;
+        for (int n = first; n < first + wentOver; ++n)
+            m_drive.GoOver(n);
+        int arrived = count;
+        if (fails && m_drive.unit > 0) {
+            const int unitStart = bad / m_drive.unit * m_drive.unit;
+            arrived = std::max(0, unitStart - first);
+            const int failingSectors = std::min(unitStart + m_drive.unit - (first + arrived),
+                                                count - arrived);
+            TellShortfall(shortfall, arrived, failingSectors);
+        } else if (fails) {
+            arrived = 0;
+            TellShortfall(shortfall, 0, 0);
+        }
+        std::memcpy(buffer, m_drive.disk.data() + first * 512, static_cast<std::size_t>(arrived) * 512);
+        if (m_drive.onTransfer)
+            m_drive.onTransfer(first, count);
+        return fails ? 1 : 0;
     }
-    std::memcpy(buffer, g_drive->disk.data() + first * 512, static_cast<std::size_t>(arrived) * 512);
-    if (g_drive->onTransfer)
-        g_drive->onTransfer(first, count);
-    return fails ? 1 : 0;
-}
-int NoWrite(const std::uint8_t*, int, int, int, int) { return 1; }
-int NoFlush() { return 0; }
-void Nothing() {}
-const SectorBackend kRecordingBackend = {DriveRead, NoWrite, NoFlush, Nothing,
-                                         Nothing,   nullptr, nullptr, nullptr};
+    int WriteSectors(const std::uint8_t*, int, int) override { return 1; }
+    int Flush() override { return 0; }
+    void Reset() override {}
+    void Release() override {}
+    int Measure(DiskGeometry&, std::string&) override { return 1; }
+    std::string LastErrorText() const override { return {}; }
+
+private:
+    RecordingDrive& m_drive;
+};
 
 class RescueOnRecordingDrive : public ::testing::Test {
 protected:
     RescueOnRecordingDrive() : map(2880)
     {
-        g_drive = &drive;
-        UseBackend(&kRecordingBackend);
         drive.onTransfer = [this](int first, int count) { transfers.push_back({first, count}); };
-    }
-    ~RescueOnRecordingDrive() override
-    {
-        UseBackend(nullptr);
-        g_drive = nullptr;
     }
 
     RescueEnd Rescue(int retries)
     {
+        Drive recording(DriveName{"recording drive", [this] {
+            return std::make_unique<RecordingBackend>(drive);
+        }});
         RescuePasses passes(
-            StandardFormat().geometry, map,
+            recording, StandardFormat().geometry, map,
             [this](int n, const std::uint8_t* data) { std::memcpy(image.data() + n * 512, data, 512); },
             [this] {
                 ++checkpoints;

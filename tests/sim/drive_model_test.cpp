@@ -6,7 +6,6 @@
 
 #include "sim/drive_model.h"
 #include "disk/geometry.h"
-#include "disk/posix_last_error.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +84,7 @@ TEST(DriveModel, TrackWriteStopsAtTheFailingSectorWithoutNamingIt)
     model.FailWritingAt(SectorNumber(2, 0, 6));
     const std::vector<std::uint8_t> data(kSectorsPerTrack * kBytesPerSector, 0xC3);
     EXPECT_EQ(model.WriteSectors(data.data(), 2, 1, 0, kSectorsPerTrack), 1);
-    EXPECT_EQ(LastDiskErrorText(), "Sectors 72 to 89 cannot all be written.");
+    EXPECT_EQ(model.LastErrorText(), "Sectors 72 to 89 cannot all be written.");
     std::vector<std::uint8_t> expected = Numbered();
     std::fill_n(expected.begin() + SectorByteOffset(2, 0, 1), 5 * kBytesPerSector, 0xC3);
     EXPECT_EQ(model.Disk(), expected);
@@ -98,7 +97,7 @@ TEST(DriveModel, FailedReadLeavesASingleSectorBufferAlone)
     std::vector<std::uint8_t> sector(kBytesPerSector, 0x5A);
     EXPECT_EQ(model.ReadSectors(sector.data(), 0, 1, 0, 1), 1);
     EXPECT_EQ(sector, std::vector<std::uint8_t>(kBytesPerSector, 0x5A));
-    EXPECT_EQ(LastDiskErrorText(),
+    EXPECT_EQ(model.LastErrorText(),
               "The modelled disk has a bad sector 0 (cylinder 0, head 0, sector 1): it cannot be "
               "read.");
 }

@@ -1,20 +1,5 @@
 #include "tests/support/recording_context.h"
 
-#include "disk/ownerless_message.h"
-
-RecordingContext::RecordingContext()
-{
-    SetOwnerlessMessageSink([this](const std::string& text, const std::string& caption) {
-        messages.push_back(caption + "|" + text);
-        Record("Ownerless(" + caption + "|" + text + ")");
-    });
-}
-
-RecordingContext::~RecordingContext()
-{
-    SetOwnerlessMessageSink({});
-}
-
 void RecordingContext::SetStatus(const std::string& text)
 {
     status = text;
@@ -50,6 +35,12 @@ void RecordingContext::ShowMessage(const std::string& text, const std::string& c
 {
     messages.push_back(caption + "|" + text);
     Record("ShowMessage(" + caption + "|" + text + ")");
+}
+
+void RecordingContext::ShowSystemError(const std::string& text)
+{
+    messages.push_back(std::string(kSystemErrorCaption) + "|" + text);
+    Record(std::string("SystemError(") + kSystemErrorCaption + "|" + text + ")");
 }
 
 void RecordingContext::ShowCompletion(const std::string& text, const std::string& caption,

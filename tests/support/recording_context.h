@@ -1,6 +1,5 @@
 // A job context without windows for tests: it records every operation as a
-// line of text and keeps the state a dialog would show.  It also takes the
-// ownerless messages (the system error report) while it lives.
+// line of text and keeps the state a dialog would show.
 #pragma once
 
 #include "jobs/job_context.h"
@@ -12,15 +11,14 @@
 
 class RecordingContext : public CJobContext {
 public:
-    RecordingContext();
-    ~RecordingContext() override;
-
     void SetStatus(const std::string& text) override;
     void SetTitle(const std::string& text) override;
     void SetProgressRange(int low, int high) override;
     void SetProgressPos(int position) override;
     void SetBusy(bool on) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
+    // Recorded as "SystemError(CAPTION|TEXT)", and among the messages.
+    void ShowSystemError(const std::string& text) override;
     // Recorded as the message alone; the hash goes to completionHashes.
     void ShowCompletion(const std::string& text, const std::string& caption,
                         const std::string& sha256) override;
@@ -36,7 +34,7 @@ public:
     std::function<void(const std::string& line)> onRecord;
 
     std::vector<std::string> lines;
-    std::vector<std::string> messages;  // "CAPTION|TEXT", boxes and ownerless alike
+    std::vector<std::string> messages;  // "CAPTION|TEXT", boxes and system errors alike
     std::vector<std::string> completionHashes;  // the SHA-256 of each completion message
     std::string status;
     std::string title;

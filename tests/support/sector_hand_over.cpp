@@ -1,6 +1,6 @@
 #include "tests/support/sector_hand_over.h"
 
-#include "disk/geometry.h"
+#include "disk/drive.h"
 
 #include <cstdint>
 
@@ -17,17 +17,15 @@ void ObserveSectorHandOver(std::function<void(int sectorNumber)> observer)
     Observer() = std::move(observer);
 }
 
-// The linker's names for WriteSector(const std::uint8_t*, std::uint16_t,
-// std::uint16_t, std::uint16_t) under --wrap: callers reach the wrapper,
-// the wrapper reaches the real function.
-extern "C" int __real__Z11WriteSectorPKhttt(const std::uint8_t* buffer, std::uint16_t cylinder,
-                                            std::uint16_t sector, std::uint16_t head);
+// The linker's names for Drive::WriteSector(const std::uint8_t*, int) under
+// --wrap: callers reach the wrapper, the wrapper reaches the real function.
+// The drive is the member function's first argument.
+extern "C" int __real__ZN5Drive11WriteSectorEPKhi(Drive* drive, const std::uint8_t* buffer, int n);
 
-extern "C" int __wrap__Z11WriteSectorPKhttt(const std::uint8_t* buffer, std::uint16_t cylinder,
-                                            std::uint16_t sector, std::uint16_t head)
+extern "C" int __wrap__ZN5Drive11WriteSectorEPKhi(Drive* drive, const std::uint8_t* buffer, int n)
 {
-    const int result = __real__Z11WriteSectorPKhttt(buffer, cylinder, sector, head);
+    const int result = __real__ZN5Drive11WriteSectorEPKhi(drive, buffer, n);
     if (Observer())
-        Observer()(SectorNumber(cylinder, head, sector));
+        Observer()(n);
     return result;
 }

@@ -1,7 +1,5 @@
 #include "tests/support/virtual_drive.h"
 
-#include "disk/sector_layer.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +14,6 @@ VirtualDrive::VirtualDrive(long size)
     m_directory = pattern;
     m_drivePath = PathFor("drive.bin");
     WriteWholeFile(m_drivePath, Pattern(size));
-    SetDrivePath(m_drivePath);
     if (const char* tmpdir = std::getenv("TMPDIR")) {
         m_hadTmpdir = true;
         m_savedTmpdir = tmpdir;
@@ -26,7 +23,6 @@ VirtualDrive::VirtualDrive(long size)
 
 VirtualDrive::~VirtualDrive()
 {
-    SetDrivePath(DefaultDrivePath());
     if (m_hadTmpdir)
         setenv("TMPDIR", m_savedTmpdir.c_str(), 1);
     else

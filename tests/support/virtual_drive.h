@@ -2,6 +2,8 @@
 // directory that is removed with the fixture.  Tests never open a device.
 #pragma once
 
+#include "disk/drive_name.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,14 +11,16 @@
 class VirtualDrive {
 public:
     // A directory holding a drive file of `size` bytes whose content tells
-    // every sector and every byte apart; the sector layer is pointed at it,
-    // and TMPDIR too, so that temporary images stay inside the fixture.
+    // every sector and every byte apart; TMPDIR points into it, so that
+    // temporary images stay inside the fixture.
     explicit VirtualDrive(long size = 1474560);
     ~VirtualDrive();
     VirtualDrive(const VirtualDrive&) = delete;
     VirtualDrive& operator=(const VirtualDrive&) = delete;
 
     const std::string& drivePath() const { return m_drivePath; }
+    // The drive file as a job opens it (CJobContext::m_drive).
+    DriveName Name() const { return DriveAtPath(m_drivePath); }
     // A path for a further file in the fixture's directory.
     std::string PathFor(const std::string& name) const;
 

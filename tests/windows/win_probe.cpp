@@ -1,19 +1,25 @@
 // A small Windows program that the Wine tests run to reach parts of the
-// sector layer that mirvel-cli cannot reach from its command line.
+// drive layer that mirvel-cli cannot reach from its command line.
 //
-//   platform         print what DetectPlatform decided, and the pointer size
-//   win9x            force the Windows 9x backend, try a read, a write and a
-//                    reset of sector (0, 0, 1), and print the results
-//   show-error CODE  set the last-error code and run ShowLastError
+//   platform         print whether the platform is of the Windows 9x family,
+//                    and the pointer size
+//   win9x            open drive A: on the Windows 9x backend, try a read, a
+//                    write and a reset of sector 0, and print the results
+//   show-error CODE  show the drive's report of the last-error code as a
+//                    job's failure is shown where no window owns it
 //   message CODE     print the system's own text for CODE on one line
 //   drives           print the drive list, one "NAME<tab>DESCRIPTION<tab>PATH"
 //                    line per drive
 //
 // Built twice: as a console program and as a windowed one.
 
+#include "disk/drive.h"
 #include "disk/drive_list.h"
 #include "disk/drive_option.h"
-#include "disk/sector_layer.h"
+#include "disk/last_error_win32.h"
+#include "disk/platform_backends.h"
+#include "jobs/job_context.h"
+#include "platform/ownerless_message.h"
 
 #include <windows.h>
 
@@ -33,22 +39,22 @@ int Usage()
 
 int PrintPlatform()
 {
-    DetectPlatform();
-    std::printf("platform g_bWin9x=%d bits=%d\n", g_bWin9x, static_cast<int>(sizeof(void*) * 8));
+    std::printf("platform win9x=%d bits=%d\n", IsWin9xPlatform() ? 1 : 0,
+                static_cast<int>(sizeof(void*) * 8));
     return 0;
 }
 
 int TryWin9xBackend()
 {
-    g_bWin9x = 1;
+    Drive drive(DriveName{"A:", [] { return OpenWin9xBackend("A:"); }});
     std::uint8_t buffer[512];
     std::memset(buffer, 0xA5, sizeof buffer);
-    const int readResult = ReadSector(buffer, 0, 1, 0);
+    const int readResult = drive.ReadSector(buffer, 0);
     const bool untouched =
         std::all_of(buffer, buffer + sizeof buffer, [](std::uint8_t b) { return b == 0xA5; });
     // A written sector may wait for the rest of its track; the flush sends it.
-    const int writeResult = WriteSector(buffer, 0, 1, 0) != 0 || FlushDrive() != 0 ? 1 : 0;
-    ResetDrive();
+    const int writeResult = drive.WriteSector(buffer, 0) != 0 || drive.Flush() != 0 ? 1 : 0;
+    drive.Reset();
     std::printf("win9x read=%d write=%d buffer=%s\n", readResult, writeResult,
                 untouched ? "untouched" : "changed");
     return 0;
@@ -56,8 +62,9 @@ int TryWin9xBackend()
 
 int ShowErrorFor(DWORD code)
 {
-    SetLastError(code);
-    ShowLastError();
+    const std::string text = DriveErrorText(code, DefaultDrivePath());
+    if (!text.empty())
+        ShowPlatformOwnerlessMessage(text, kSystemErrorCaption);
     std::printf("show-error returned\n");
     return 0;
 }

@@ -72,12 +72,12 @@ blank untouched
 
 # The programs really run, and as BITS-bit programs: Wine may end silently
 # with status 0 when it cannot start one.
-expect 0 "$PROBE" platform;        stdout_has "platform g_bWin9x=0 bits=$BITS"
+expect 0 "$PROBE" platform;        stdout_has "platform win9x=0 bits=$BITS"
 expect 0 "$CLI" --help;            stdout_has "Usage: mirvel-cli read"
 stdout_has 'else \\.\A:)'
 expect 0 "$SFX" --help;            stdout_has 'else A:)'
 cp "$PROBE" "$win98_probe"
-expect 0 "$win98_probe" platform;  stdout_has "platform g_bWin9x=1 bits=$BITS"
+expect 0 "$win98_probe" platform;  stdout_has "platform win9x=1 bits=$BITS"
 
 # Reading drive A:, byte for byte.
 link_drive a drive
@@ -248,7 +248,7 @@ expect 0 "$PROBE" show-error 21;  stderr_has "no disk in the drive"
 expect 0 "$PROBE" show-error 19;  stderr_has "write-protected"
 expect 0 "$PROBE" show-error 32;  stderr_has "The drive A: is in use by another program"
 
-# ShowLastError in a console program prints one line and waits on nothing;
+# A drive's failure report in a console program prints one line and waits on nothing;
 # a code without a system text shows nothing.
 expect 0 "$PROBE" show-error 2;           stderr_is "Ooops!!! An Error: $not_found"
 expect 0 "$PROBE" show-error 0x20001234;  stdout_has "show-error returned"

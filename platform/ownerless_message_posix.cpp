@@ -1,7 +1,10 @@
 // On POSIX systems the core has no window of its own to show a box in.
-#include "disk/ownerless_message.h"
+#include "platform/ownerless_message.h"
+
+#include <cstdio>
 
 void ShowPlatformOwnerlessMessage(const std::string& text, const std::string& caption)
 {
-    PrintOwnerlessMessage(text, caption);
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
 }
