@@ -1,5 +1,5 @@
-// Runs the real read and write jobs through the sector layer on the drive
-// model (sim/drive_model.h), with track transfers and with one transfer
+// Runs the real read and write jobs on the drive model opened as a drive
+// (sim/drive_model.h), with track transfers and with one transfer
 // per sector, for a built-in controller's and a USB drive's command latency,
 // and prints the modelled time per disk beside the drive's floor.  A write
 // runs without and with its verification (the disk read back and compared);

@@ -112,7 +112,7 @@ void Win9xBackend::Reset()
 // drive's largest format, so the boot sector tells the disk's.
 int Win9xBackend::Measure(DiskGeometry& geometry, std::string& refusal)
 {
-    std::uint8_t sector[DiskGeometry::kBytesPerSector];
+    std::uint8_t sector[DiskGeometry::kBytesPerSector] = {};
     if (ReadSectors(sector, 0, 1, nullptr) != 0)
         return 1;
     const std::optional<DiskGeometry> claimed = GeometryInBootSector(sector);

@@ -1,7 +1,5 @@
 #include "disk/disk_format.h"
 
-#include "disk/geometry.h"
-
 #include <array>
 
 namespace {

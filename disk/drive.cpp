@@ -10,6 +10,16 @@ std::unique_ptr<SectorBackend> BackendOf(const DriveName& name)
 {
     return name.openBackend ? name.openBackend() : PlatformBackend(name.path);
 }
+
+// The system's bare reason ("No such file or directory") says nothing of
+// which drive; the backend's own sentences name it already.
+std::string FailureNamingTheDrive(const std::string& path, const std::string& reason)
+{
+    const std::string drive = DriveDisplayName(path);
+    if (reason.find(drive) != std::string::npos)
+        return reason;
+    return "The drive " + drive + " cannot be used: " + reason;
+}
 }  // namespace
 
 DriveName DriveAtPath(const std::string& path)
@@ -33,18 +43,6 @@ void Drive::UseGeometry(const DiskGeometry& geometry)
     m_backend->UseGeometry(geometry);
     m_geometry = geometry;
 }
-
-// The system's bare reason ("No such file or directory") says nothing of
-// which drive; the backend's own sentences name it already.
-namespace {
-std::string FailureNamingTheDrive(const std::string& path, const std::string& reason)
-{
-    const std::string drive = DriveDisplayName(path);
-    if (reason.find(drive) != std::string::npos)
-        return reason;
-    return "The drive " + drive + " cannot be used: " + reason;
-}
-}  // namespace
 
 const DiskFormat* Drive::FindFormat(DiskInDrive& disk)
 {

@@ -1,5 +1,6 @@
 #include "rescue/fat12_volume.h"
 
+#include "disk/disk_format.h"
 #include "rescue/fat_names.h"
 #include "rescue/shown_name.h"
 
@@ -7,7 +8,7 @@
 #include <cstdio>
 
 namespace {
-constexpr int kSectorBytes = 512;
+constexpr int kSectorBytes = DiskGeometry::kBytesPerSector;
 constexpr int kEntryBytes = 32;
 constexpr int kEntriesPerSector = kSectorBytes / kEntryBytes;
 constexpr int kFat12MaxClusters = 4084;

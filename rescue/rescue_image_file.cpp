@@ -1,5 +1,6 @@
 #include "rescue/rescue_image_file.h"
 
+#include "disk/disk_format.h"
 #include "image/output_file.h"
 #include "image/link_target.h"
 #include "platform/utf8_path.h"
@@ -10,7 +11,7 @@
 #include <filesystem>
 
 namespace {
-constexpr long long kSectorBytes = 512;
+constexpr long long kSectorBytes = DiskGeometry::kBytesPerSector;
 
 bool Seek(std::FILE* file, long long offset)
 {

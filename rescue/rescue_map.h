@@ -75,7 +75,7 @@ public:
     // or be removed first.
     void SetListener(RescueMapListener* listener) { m_listener = listener; }
 
-    static constexpr int kSectorBytes = 512;
+    static constexpr int kSectorBytes = DiskGeometry::kBytesPerSector;
 
 private:
     std::vector<SectorState> m_states;

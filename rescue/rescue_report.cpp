@@ -1,6 +1,5 @@
 #include "rescue/rescue_report.h"
 
-#include "disk/geometry.h"
 #include "rescue/fat12_volume.h"
 
 #include <algorithm>

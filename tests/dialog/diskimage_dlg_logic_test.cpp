@@ -4,7 +4,7 @@
 #include "dialog/dialog_template.h"
 #include "dialog/file_choice.h"
 #include "dialog/rescue_launch.h"
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "image/disk_hashes.h"
 #include "jobs/control_ids.h"
 #include "rescue/map_file.h"

@@ -1,6 +1,6 @@
 #include "disk/disk_format.h"
 
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-#include "disk/geometry.h"
+// The numbering of the standard 1.44 MB disk, as DiskGeometry numbers every
+// format.
+#include "disk/disk_format.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +32,11 @@ class SectorMapping : public testing::TestWithParam<SectorCase> {};
 TEST_P(SectorMapping, NumberAndAddressConvertBothWays)
 {
     const SectorCase& c = GetParam();
-    const CHSAddress address = SectorToCHS(c.number);
+    const CHSAddress address = StandardFormat().geometry.ToCHS(c.number);
     EXPECT_EQ(address.cylinder, c.cylinder);
     EXPECT_EQ(address.head, c.head);
     EXPECT_EQ(address.sector, c.sector);
-    EXPECT_EQ(SectorNumber(c.cylinder, c.head, c.sector), c.number);
-    EXPECT_EQ(SectorByteOffset(c.cylinder, c.head, c.sector), long{c.number} * 512);
+    EXPECT_EQ(StandardFormat().geometry.SectorNumber(c.cylinder, c.head, c.sector), c.number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SectorMapping, testing::ValuesIn(kSectorCases),
@@ -44,19 +45,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, SectorMapping, testing::ValuesIn(kSectorCases),
 TEST(SectorToCHS, NegativeNumberGivesAllZero)
 {
     for (int n : {-1, -18, -100000}) {
-        const CHSAddress address = SectorToCHS(n);
+        const CHSAddress address = StandardFormat().geometry.ToCHS(n);
         EXPECT_EQ(address.head, 0);
         EXPECT_EQ(address.cylinder, 0);
         EXPECT_EQ(address.sector, 0);
     }
 }
 
-TEST(SectorToCHS, EverySectorMapsToADistinctOffsetInOrder)
+TEST(SectorToCHS, EverySectorMapsToADistinctAddressInOrder)
 {
-    for (int n = 0; n < kSectorsPerDisk; ++n) {
-        const CHSAddress a = SectorToCHS(n);
-        ASSERT_EQ(SectorByteOffset(a.cylinder, a.head, a.sector), long{n} * kBytesPerSector) << n;
+    const DiskGeometry& geometry = StandardFormat().geometry;
+    for (int n = 0; n < geometry.TotalSectors(); ++n) {
+        const CHSAddress a = geometry.ToCHS(n);
+        ASSERT_EQ(geometry.SectorNumber(a.cylinder, a.head, a.sector), n) << n;
     }
-    EXPECT_EQ(kBytesPerDisk, 1474560);
+    EXPECT_EQ(geometry.TotalSectors(), 2880);
+    EXPECT_EQ(geometry.TotalBytes(), 1474560);
 }
 }  // namespace

@@ -1,5 +1,5 @@
 #include "disk/drive.h"
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "tests/support/drive_lock_probe.h"
 #include "tests/support/virtual_drive.h"
 

@@ -4,7 +4,7 @@
 // changed between jobs.
 
 #include "sim/drive_model.h"
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "disk/drive.h"
 #include "disk/sector_backend.h"
 #include "jobs/read_job.h"
@@ -48,20 +48,20 @@ const std::vector<std::uint8_t>& Image()
 
 std::vector<std::uint8_t> FirstSectors(const std::vector<std::uint8_t>& bytes, int count)
 {
-    return {bytes.begin(), bytes.begin() + long{count} * kBytesPerSector};
+    return {bytes.begin(), bytes.begin() + long{count} * DiskGeometry::kBytesPerSector};
 }
 
 // `disk` with its first `count` sectors taken from the image.
 std::vector<std::uint8_t> WrittenUpTo(int count, const std::vector<std::uint8_t>& disk = DiskA())
 {
     std::vector<std::uint8_t> expected = disk;
-    std::copy_n(Image().begin(), long{count} * kBytesPerSector, expected.begin());
+    std::copy_n(Image().begin(), long{count} * DiskGeometry::kBytesPerSector, expected.begin());
     return expected;
 }
 
 std::string BadSector(int n, const char* verb)
 {
-    const CHSAddress a = SectorToCHS(n);
+    const CHSAddress a = kStandardGeometry.ToCHS(n);
     return "Ooops!!! An Error|The modelled disk has a bad sector " + std::to_string(n) +
            " (cylinder " + std::to_string(a.cylinder) + ", head " + std::to_string(a.head) +
            ", sector " + std::to_string(a.sector) + "): it cannot be " + verb + ".";
@@ -371,7 +371,7 @@ TEST_F(TrackTransferTest, ImageThatStopsMidTrackLeavesTheSectorsItGave)
     // first track is on the disk, long before the job reaches its end.
     model.onTransfer = [&](int first, int) {
         if (first == 0)
-            std::filesystem::resize_file(context.m_strOpenPath, 1000L * kBytesPerSector);
+            std::filesystem::resize_file(context.m_strOpenPath, 1000L * DiskGeometry::kBytesPerSector);
     };
     EXPECT_EQ(Write(context), JobOutcome::Failed);
     EXPECT_EQ(model.Disk(), WrittenUpTo(1000));
@@ -384,36 +384,36 @@ TEST_F(TrackTransferTest, ImageThatStopsMidTrackLeavesTheSectorsItGave)
 TEST_F(TrackTransferTest, ResetDropsATrackReadFromTheDiskBefore)
 {
     Drive onModel(ModelName());
-    std::uint8_t sector[kBytesPerSector];
+    std::uint8_t sector[DiskGeometry::kBytesPerSector];
     ASSERT_EQ(onModel.ReadSector(sector, 0), 0);  // reads all of track 0 of disk A
     model.InsertDisk(DiskB());
     onModel.Reset();
     ASSERT_EQ(onModel.ReadSector(sector, 1), 0);
-    EXPECT_TRUE(std::equal(sector, sector + kBytesPerSector, DiskB().begin() + kBytesPerSector));
+    EXPECT_TRUE(std::equal(sector, sector + DiskGeometry::kBytesPerSector, DiskB().begin() + DiskGeometry::kBytesPerSector));
 }
 
 TEST_F(TrackTransferTest, SectorAskedForAgainIsReadFromTheDiskAgain)
 {
     Drive onModel(ModelName());
-    std::uint8_t sector[kBytesPerSector];
+    std::uint8_t sector[DiskGeometry::kBytesPerSector];
     ASSERT_EQ(onModel.ReadSector(sector, 0), 0);
     model.InsertDisk(DiskB());
     ASSERT_EQ(onModel.ReadSector(sector, 0), 0);
-    EXPECT_TRUE(std::equal(sector, sector + kBytesPerSector, DiskB().begin()));
+    EXPECT_TRUE(std::equal(sector, sector + DiskGeometry::kBytesPerSector, DiskB().begin()));
 }
 
 TEST_F(TrackTransferTest, ReadsAfterAWriteSeeTheDisk)
 {
     Drive onModel(ModelName());
-    std::uint8_t sector[kBytesPerSector];
+    std::uint8_t sector[DiskGeometry::kBytesPerSector];
     ASSERT_EQ(onModel.ReadSector(sector, 0), 0);  // track 0 read ahead
-    const std::vector<std::uint8_t> data(kBytesPerSector, 0xC6);
+    const std::vector<std::uint8_t> data(DiskGeometry::kBytesPerSector, 0xC6);
     ASSERT_EQ(onModel.WriteSector(data.data(), 19), 0);  // sector 2 of track 1
     ASSERT_EQ(onModel.ReadSector(sector, 1), 0);
-    EXPECT_TRUE(std::equal(sector, sector + kBytesPerSector, DiskA().begin() + kBytesPerSector));
+    EXPECT_TRUE(std::equal(sector, sector + DiskGeometry::kBytesPerSector, DiskA().begin() + DiskGeometry::kBytesPerSector));
     ASSERT_EQ(onModel.ReadSector(sector, 19), 0);
-    EXPECT_TRUE(std::equal(sector, sector + kBytesPerSector, data.begin()));
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), model.Disk().begin() + 19 * kBytesPerSector));
+    EXPECT_TRUE(std::equal(sector, sector + DiskGeometry::kBytesPerSector, data.begin()));
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), model.Disk().begin() + 19 * DiskGeometry::kBytesPerSector));
 }
 
 // The dialog runs one job after another in one process while the user

@@ -3,7 +3,7 @@
 // `disk.exe --extract` runs them.  Besides the sanitizers' findings, the
 // properties below end the run.
 
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "image/embedded_image.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -3,7 +3,7 @@
 // a file to mirvel-cli write.  Besides the sanitizers' findings, the
 // properties below end the run.
 
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "image/temp_image.h"
 #include "jobs/write_preparation.h"
 #include "tests/fuzz/fuzz_support.h"

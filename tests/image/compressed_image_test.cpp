@@ -1,4 +1,4 @@
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "image/compressed_image.h"
 #include "image/disk_unpacker.h"
 #include "image/image_check.h"

@@ -2,7 +2,7 @@
 // open, so another program (another Mirvel, say) finds it free, and so
 // does one started while the job's last box waits for the person.
 
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "jobs/read_job.h"
 #include "jobs/write_job.h"
 #include "tests/support/drive_lock_probe.h"

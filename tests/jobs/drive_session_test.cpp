@@ -5,7 +5,7 @@
 // descriptor kept across a change reaches the old disk (or fails).
 // tests/kernel/ runs the same sequences against the real floppy driver.
 
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "jobs/read_job.h"
 #include "jobs/write_job.h"
 #include "tests/support/recording_context.h"

@@ -1,4 +1,4 @@
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "jobs/read_job.h"
 #include "sim/drive_model.h"
 #include "tests/support/bzip2_bytes.h"

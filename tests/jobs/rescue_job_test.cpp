@@ -3,7 +3,7 @@
 // pattern, with chosen sectors that never read.  Each case names the files
 // there before the run and what the run must leave: the image, the map
 // beside it, what the job said, and which sectors it read from the drive.
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "jobs/rescue_job.h"
 #include "rescue/map_file.h"
 #include "rescue/rescue_map.h"
@@ -42,8 +42,8 @@ void ExpectMapClaimsOnlyWhatIsSaved(const std::string& image, const RescueMap& m
     for (int n = 0; n < kSectors; ++n) {
         if (map.State(n) != SectorState::Finished)
             continue;
-        ASSERT_TRUE(std::equal(disk.begin() + n * kBytesPerSector, disk.begin() + (n + 1) * kBytesPerSector,
-                               bytes.begin() + n * kBytesPerSector))
+        ASSERT_TRUE(std::equal(disk.begin() + n * DiskGeometry::kBytesPerSector, disk.begin() + (n + 1) * DiskGeometry::kBytesPerSector,
+                               bytes.begin() + n * DiskGeometry::kBytesPerSector))
             << "sector " << n << " is finished in the map but not in the image";
     }
 }
@@ -58,7 +58,7 @@ void LeaveStoppedRescue(const std::string& image, const std::function<bool(int s
     for (int n = 0; n < kSectors; ++n) {
         map.SetState(n, missing(n) ? SectorState::NonTried : SectorState::Finished);
         if (missing(n))
-            std::fill_n(bytes.begin() + n * kBytesPerSector, kBytesPerSector, 0);
+            std::fill_n(bytes.begin() + n * DiskGeometry::kBytesPerSector, DiskGeometry::kBytesPerSector, 0);
     }
     WriteWholeFile(image, bytes);
     std::string error;

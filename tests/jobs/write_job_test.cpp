@@ -1,4 +1,4 @@
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "jobs/write_job.h"
 #include "jobs/write_preparation.h"
 #include "tests/support/bzip2_bytes.h"
@@ -35,7 +35,7 @@ std::vector<std::uint8_t> DriveWithSectorsWritten(int sectors)
 {
     std::vector<std::uint8_t> drive = VirtualDrive::Pattern(kBytesPerDisk);
     const std::vector<std::uint8_t> image = Image();
-    std::copy_n(image.begin(), long{sectors} * kBytesPerSector, drive.begin());
+    std::copy_n(image.begin(), long{sectors} * DiskGeometry::kBytesPerSector, drive.begin());
     return drive;
 }
 
@@ -159,7 +159,7 @@ std::vector<std::uint8_t> SelfExtractingProgram(const std::vector<std::uint8_t>&
 std::vector<std::uint8_t> DiskAndMore()
 {
     std::vector<std::uint8_t> bytes = Image();
-    const std::vector<std::uint8_t> more = VirtualDrive::Pattern(100 * kBytesPerSector);
+    const std::vector<std::uint8_t> more = VirtualDrive::Pattern(100 * DiskGeometry::kBytesPerSector);
     bytes.insert(bytes.end(), more.begin(), more.end());
     return bytes;
 }
@@ -331,7 +331,7 @@ TEST_F(WriteJobTest, FailureAtSectorNKeepsTheSectorsBeforeIt)
     const pid_t child = fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit = {kFailingSector * kBytesPerSector, kFailingSector * kBytesPerSector};
+        const rlimit limit = {kFailingSector * DiskGeometry::kBytesPerSector, kFailingSector * DiskGeometry::kBytesPerSector};
         setrlimit(RLIMIT_FSIZE, &limit);
         const JobOutcome outcome = Run(image);
         const bool reported = context.messages.size() == 1 &&
@@ -413,7 +413,7 @@ TEST_P(WriteJobLostSectors, AreNamedAndTheWriteFails)
             return;
         std::vector<std::uint8_t> disk = Drive();
         for (const int n : GetParam().lost)
-            disk[static_cast<std::size_t>(n) * kBytesPerSector + 7] ^= 0x01;
+            disk[static_cast<std::size_t>(n) * DiskGeometry::kBytesPerSector + 7] ^= 0x01;
         WriteWholeFile(drive.drivePath(), disk);
     };
     EXPECT_EQ(Run(imagePath), JobOutcome::Failed);

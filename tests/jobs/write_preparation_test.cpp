@@ -1,4 +1,4 @@
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "image/temp_image.h"
 #include "jobs/write_preparation.h"
 #include "tests/support/bzip2_bytes.h"

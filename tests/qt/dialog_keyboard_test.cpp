@@ -3,7 +3,7 @@
 #include "tests/qt/dialog_test.h"
 
 #include "dialog/dialog_template.h"
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "qt/controls/image_button.h"
 #include "qt/rescue_dlg.h"
 

@@ -2,7 +2,7 @@
 // missing self-extractor stub, read and write errors and their boxes.
 #include "tests/qt/dialog_test.h"
 
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "qt/controls/image_button.h"
 #include "qt/rescue_dlg.h"
 #include "sim/drive_model.h"

@@ -4,7 +4,7 @@
 #include "tests/qt/dialog_test.h"
 
 #include "dialog/dialog_template.h"
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "qt/controls/shaded_progress_ctrl.h"
 
 #include <QApplication>

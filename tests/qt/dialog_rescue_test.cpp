@@ -3,7 +3,7 @@
 #include "tests/qt/dialog_test.h"
 
 #include "dialog/rescue_launch.h"
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "qt/rescue_dlg.h"
 #include "rescue/disk_image_loader.h"
 #include "rescue/map_file.h"

@@ -4,7 +4,7 @@
 
 #include "controls/canvas.h"
 #include "dialog/rescue_feed.h"
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "qt/controls/disk_map_ctrl.h"
 #include "qt/controls/qt_bridge.h"
 #include "rescue/rescue_map.h"

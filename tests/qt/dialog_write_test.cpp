@@ -5,7 +5,7 @@
 
 #include "dialog/dialog_template.h"
 #include "dialog/mnemonics.h"
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 #include "qt/controls/image_button.h"
 #include "qt/controls/shaded_progress_ctrl.h"
 

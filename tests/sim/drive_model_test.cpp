@@ -5,7 +5,7 @@
 // began.
 
 #include "sim/drive_model.h"
-#include "disk/geometry.h"
+#include "tests/support/standard_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ std::vector<std::uint8_t> Numbered()
 {
     std::vector<std::uint8_t> disk(static_cast<std::size_t>(kBytesPerDisk));
     for (std::size_t i = 0; i < disk.size(); ++i)
-        disk[i] = static_cast<std::uint8_t>(i / kBytesPerSector * 7 + i % 251);
+        disk[i] = static_cast<std::uint8_t>(i / DiskGeometry::kBytesPerSector * 7 + i % 251);
     return disk;
 }
 
@@ -38,7 +38,7 @@ TEST(DriveModel, NextSectorIsCaughtWithinGap3OrCostsATurn)
     };
     for (const Row& row : rows) {
         DriveModel model(row.timing, Numbered());
-        std::uint8_t sector[kBytesPerSector];
+        std::uint8_t sector[DiskGeometry::kBytesPerSector];
         ASSERT_EQ(model.ReadSectors(sector, 0, 1, 0, 1), 0);
         EXPECT_NEAR(model.ElapsedSeconds(), row.afterFirst, 1e-9);
         ASSERT_EQ(model.ReadSectors(sector, 0, 2, 0, 1), 0);
@@ -50,19 +50,19 @@ TEST(DriveModel, NextSectorIsCaughtWithinGap3OrCostsATurn)
 TEST(DriveModel, WholeTrackIsOneWaitAndEighteenSectorTimes)
 {
     DriveModel model(DriveMechanics::BuiltIn(), Numbered());
-    std::vector<std::uint8_t> track(kSectorsPerTrack * kBytesPerSector);
+    std::vector<std::uint8_t> track(kSectorsPerTrack * DiskGeometry::kBytesPerSector);
     ASSERT_EQ(model.ReadSectors(track.data(), 1, 1, 1, kSectorsPerTrack), 0);
     // 0.1 ms command, 18 ms to step and settle, then sector 1 comes round
     // at 202.336 ms; 17 slots and a data field later the track has passed.
     EXPECT_NEAR(model.ElapsedSeconds(), (202.336 + 17 * 10.528 + 9.184) * kMs, 1e-9);
-    const long offset = SectorByteOffset(1, 1, 1);
+    const long offset = long{kStandardGeometry.SectorNumber(1, 1, 1)} * DiskGeometry::kBytesPerSector;
     EXPECT_TRUE(std::equal(track.begin(), track.end(), model.Disk().begin() + offset));
 }
 
 TEST(DriveModel, SeekCostsStepsAndSettleOnce)
 {
     DriveModel model(DriveMechanics::BuiltIn(), Numbered());
-    std::uint8_t sector[kBytesPerSector];
+    std::uint8_t sector[DiskGeometry::kBytesPerSector];
     // At 0.1 + 5 * 3 + 15 = 30.1 ms sector 4 (33.92 ms) has not begun.
     ASSERT_EQ(model.ReadSectors(sector, 5, 4, 0, 1), 0);
     EXPECT_NEAR(model.ElapsedSeconds(), (33.92 + 9.184) * kMs, 1e-9);
@@ -81,12 +81,12 @@ TEST(DriveModel, FloorIsThreeTurnsPerCylinder)
 TEST(DriveModel, TrackWriteStopsAtTheFailingSectorWithoutNamingIt)
 {
     DriveModel model(DriveMechanics::BuiltIn(), Numbered());
-    model.FailWritingAt(SectorNumber(2, 0, 6));
-    const std::vector<std::uint8_t> data(kSectorsPerTrack * kBytesPerSector, 0xC3);
+    model.FailWritingAt(kStandardGeometry.SectorNumber(2, 0, 6));
+    const std::vector<std::uint8_t> data(kSectorsPerTrack * DiskGeometry::kBytesPerSector, 0xC3);
     EXPECT_EQ(model.WriteSectors(data.data(), 2, 1, 0, kSectorsPerTrack), 1);
     EXPECT_EQ(model.LastErrorText(), "Sectors 72 to 89 cannot all be written.");
     std::vector<std::uint8_t> expected = Numbered();
-    std::fill_n(expected.begin() + SectorByteOffset(2, 0, 1), 5 * kBytesPerSector, 0xC3);
+    std::fill_n(expected.begin() + long{kStandardGeometry.SectorNumber(2, 0, 1)} * DiskGeometry::kBytesPerSector, 5 * DiskGeometry::kBytesPerSector, 0xC3);
     EXPECT_EQ(model.Disk(), expected);
 }
 
@@ -94,9 +94,9 @@ TEST(DriveModel, FailedReadLeavesASingleSectorBufferAlone)
 {
     DriveModel model(DriveMechanics::BuiltIn(), Numbered());
     model.FailReadingAt(0);
-    std::vector<std::uint8_t> sector(kBytesPerSector, 0x5A);
+    std::vector<std::uint8_t> sector(DiskGeometry::kBytesPerSector, 0x5A);
     EXPECT_EQ(model.ReadSectors(sector.data(), 0, 1, 0, 1), 1);
-    EXPECT_EQ(sector, std::vector<std::uint8_t>(kBytesPerSector, 0x5A));
+    EXPECT_EQ(sector, std::vector<std::uint8_t>(DiskGeometry::kBytesPerSector, 0x5A));
     EXPECT_EQ(model.LastErrorText(),
               "The modelled disk has a bad sector 0 (cylinder 0, head 0, sector 1): it cannot be "
               "read.");
@@ -123,15 +123,15 @@ TEST(DriveModel, FailedReadTellsHowFarItGot)
         DriveModel model(DriveMechanics::BuiltIn(), Numbered());
         model.FailReadingAt(18 + 4);  // sector 5 of track 1
         model.FailReadingAt(18 + 6);  // sector 7: never reached
-        std::vector<std::uint8_t> buffer(kSectorsPerTrack * kBytesPerSector, 0x5A);
+        std::vector<std::uint8_t> buffer(kSectorsPerTrack * DiskGeometry::kBytesPerSector, 0x5A);
         ReadShortfall shortfall{-1, -1};
         EXPECT_EQ(model.ReadSectors(buffer.data(), 0, row.firstSector, 1, row.count, &shortfall), 1);
         EXPECT_EQ(shortfall.arrived, row.arrived);
         EXPECT_EQ(shortfall.failing, 1);
         const std::vector<std::uint8_t> disk = Numbered();
-        const auto from = disk.begin() + SectorByteOffset(0, 1, row.firstSector);
-        EXPECT_TRUE(std::equal(from, from + row.arrived * kBytesPerSector, buffer.begin()));
-        EXPECT_EQ(buffer[static_cast<std::size_t>(row.arrived) * kBytesPerSector], 0x5A);
+        const auto from = disk.begin() + long{kStandardGeometry.SectorNumber(0, 1, row.firstSector)} * DiskGeometry::kBytesPerSector;
+        EXPECT_TRUE(std::equal(from, from + row.arrived * DiskGeometry::kBytesPerSector, buffer.begin()));
+        EXPECT_EQ(buffer[static_cast<std::size_t>(row.arrived) * DiskGeometry::kBytesPerSector], 0x5A);
         const int first = 18 + row.firstSector - 1;
         for (int n = 18; n < 36; ++n)
             EXPECT_EQ(model.ReadsOver(n), n >= first && n <= first + row.arrived ? 1 : 0)
@@ -147,7 +147,7 @@ TEST(DriveModel, FailedReadCostsTheRetriesTurns)
     mechanics.failedReadTurns = 3;
     DriveModel model(mechanics, Numbered());
     model.FailReadingAt(2);
-    std::vector<std::uint8_t> track(kSectorsPerTrack * kBytesPerSector);
+    std::vector<std::uint8_t> track(kSectorsPerTrack * DiskGeometry::kBytesPerSector);
     EXPECT_EQ(model.ReadSectors(track.data(), 0, 1, 0, kSectorsPerTrack), 1);
     // Sectors 1 and 2 moved, sector 3 passed failing, then three turns.
     EXPECT_NEAR(model.ElapsedSeconds(), (2.336 + 2 * 10.528 + 9.184 + 3 * 200) * kMs, 1e-9);
@@ -160,7 +160,7 @@ TEST(DriveModel, FailedReadCostsTheRetriesTurns)
 TEST(DriveModel, TransferAcrossTheEndOfATrackIsRefused)
 {
     DriveModel model(DriveMechanics::BuiltIn(), Numbered());
-    std::vector<std::uint8_t> buffer(2 * kBytesPerSector);
+    std::vector<std::uint8_t> buffer(2 * DiskGeometry::kBytesPerSector);
     EXPECT_EQ(model.ReadSectors(buffer.data(), 0, 18, 0, 2), 1);
     EXPECT_EQ(model.ReadSectors(buffer.data(), 80, 1, 0, 1), 1);
     EXPECT_EQ(model.Transfers(), 0);
