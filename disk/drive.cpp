@@ -89,7 +89,7 @@ void Drive::ResetAfterTrack(int n)
 {
     const int perTrack = m_geometry.SectorsPerTrack();
     if (m_backend->ResetsAfterEveryTrack() && n % perTrack == perTrack - 1)
-        Reset();
+        ResetDrive();
 }
 
 int Drive::ReadSectorRun(std::uint8_t* buffer, int first, int count, ReadShortfall& shortfall)
@@ -115,7 +115,7 @@ int Drive::ReadFromMedium()
     return m_backend->ReadUncached();
 }
 
-void Drive::Reset()
+void Drive::ResetDrive()
 {
     m_trackBuffer.Reset(*m_backend);
 }
@@ -134,7 +134,7 @@ std::unique_ptr<Drive> OpenDrive(const DriveName& name, DiskInDrive& disk, Drive
 {
     auto drive = std::make_unique<Drive>(name);
     if (start == DriveStart::AfterReset)
-        drive->Reset();
+        drive->ResetDrive();
     if (drive->FindFormat(disk) == nullptr)
         return nullptr;
     return drive;

@@ -98,7 +98,7 @@ public:
     // Makes the reads that follow come from the medium itself, so that a
     // disk just written can be checked: the sectors still waiting are
     // written and flushed as by Flush, the tracks read ahead are forgotten,
-    // and until the drive is released (Reset, Release) every read passes
+    // and until the drive is released (ResetDrive, Release) every read passes
     // the system's caches and the drive driver's.
     int ReadFromMedium();
 
@@ -106,7 +106,7 @@ public:
     // releases the drive and probes it once; the next transfer opens it
     // afresh and reads from the disk now in the drive.  The outcome is not
     // reported.
-    void Reset();
+    void ResetDrive();
 
     // Writes out the sectors still waiting, forgets every track read ahead
     // and closes the drive if it is open, without probing it, letting

@@ -106,7 +106,7 @@ TEST(PosixBackend, DescriptorStaysOpenUntilResetDrive)
     ASSERT_EQ(ReadNumbered(opened, stillOld, 0), 0);
     EXPECT_EQ(stillOld, before);
 
-    opened.Reset();
+    opened.ResetDrive();
     Sector fresh = Filled(0);
     ASSERT_EQ(ReadNumbered(opened, fresh, 0), 0);
     EXPECT_EQ(fresh, Filled(0x77));

@@ -387,7 +387,7 @@ TEST_F(TrackTransferTest, ResetDropsATrackReadFromTheDiskBefore)
     std::uint8_t sector[DiskGeometry::kBytesPerSector];
     ASSERT_EQ(onModel.ReadSector(sector, 0), 0);  // reads all of track 0 of disk A
     model.InsertDisk(DiskB());
-    onModel.Reset();
+    onModel.ResetDrive();
     ASSERT_EQ(onModel.ReadSector(sector, 1), 0);
     EXPECT_TRUE(std::equal(sector, sector + DiskGeometry::kBytesPerSector, DiskB().begin() + DiskGeometry::kBytesPerSector));
 }

@@ -54,7 +54,7 @@ int TryWin9xBackend()
         std::all_of(buffer, buffer + sizeof buffer, [](std::uint8_t b) { return b == 0xA5; });
     // A written sector may wait for the rest of its track; the flush sends it.
     const int writeResult = drive.WriteSector(buffer, 0) != 0 || drive.Flush() != 0 ? 1 : 0;
-    drive.Reset();
+    drive.ResetDrive();
     std::printf("win9x read=%d write=%d buffer=%s\n", readResult, writeResult,
                 untouched ? "untouched" : "changed");
     return 0;
