@@ -50,7 +50,7 @@ public:
         messages.push_back(caption + "|" + text);
     }
     void ShowSystemError(const std::string& text) override { ShowMessage(text, kSystemErrorCaption); }
-    void EnableControl(int, bool) override {}
+    void SetJobPhase(JobPhase) override {}
     void SetJobButton(JobKind, JobButtonState) override {}
 
     std::vector<std::string> messages;

@@ -31,7 +31,7 @@ public:
     void ShowCompletion(const std::string& text, const std::string& caption,
                         const std::string& sha256) override;
     // A terminal has no controls or buttons to change.
-    void EnableControl(int, bool) override {}
+    void SetJobPhase(JobPhase) override {}
     void SetJobButton(JobKind, JobButtonState) override {}
 
     // Ends the updating line so that later output starts on a fresh line.

@@ -1,7 +1,7 @@
 #include "dialog/accessible_names.h"
 
+#include "dialog/control_ids.h"
 #include "dialog/dialog_template.h"
-#include "jobs/control_ids.h"
 
 namespace {
 struct NamedControl {

@@ -1,11 +1,12 @@
 // What a toolkit's main dialog gives the shared dialog logic (CDiskImageDlgLogic):
 // the job context operations, each handed over to the dialog's thread, and the
 // windows' side of the commands: file dialogs, data exchange with the
-// controls, focus, the hand-over of a task to the dialog's thread, and the
-// end of the dialog.  The Qt and the Win32 dialog each implement it.
+// controls, enabling them, focus, the hand-over of a task to the dialog's
+// thread, and the end of the dialog.  The Qt and the Win32 dialog each
+// implement it; a job's phases it turns into controls itself.
 //
-// Every function here except PostToDialogThread is called on the dialog's
-// thread only.
+// Every function here except EnableControl and PostToDialogThread is called
+// on the dialog's thread only.
 #pragma once
 
 #include "jobs/job_context.h"
@@ -57,6 +58,16 @@ struct DialogControlValues {
 
 class CDialogHost : public CJobContext {
 public:
+    // Switches the controls the phase names (ControlSwitchesOf,
+    // dialog/job_controls.h), in their order, through EnableControl.
+    void SetJobPhase(JobPhase phase) final;
+
+    // Enables or disables the control with that number, then tells the
+    // dialog logic (CDiskImageDlgLogic::OnControlEnabled).  Callable from
+    // any thread: from a job's worker it is handed over to the dialog's
+    // thread and returns once it has taken effect.
+    virtual void EnableControl(int controlId, bool on) = 0;
+
     // Runs the file dialog modally and returns the person's choice.
     virtual FileChoice RunFileDialog(const FileChoiceRequest& request) = 0;
 

@@ -1,6 +1,6 @@
 #include "dialog/dialog_template.h"
 
-#include "jobs/control_ids.h"
+#include "dialog/control_ids.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,11 @@
 #include "dialog/diskimage_dlg_logic.h"
 
+#include "dialog/control_ids.h"
 #include "dialog/dialog_template.h"
 #include "dialog/file_choice.h"
+#include "dialog/job_controls.h"
 #include "dialog/rescue_launch.h"
 #include "disk/drive_option.h"
-#include "jobs/control_ids.h"
 #include "jobs/image_rejection.h"
 #include "jobs/read_job.h"
 #include "jobs/save_kind.h"

@@ -3,7 +3,6 @@
 #include "image/compressed_image.h"
 #include "image/output_file.h"
 #include "image/self_extractor.h"
-#include "jobs/control_ids.h"
 #include "jobs/save_kind.h"
 
 #include <cstdio>
@@ -58,13 +57,13 @@ void ReportMissingStub(const CJobContext& context, const std::string& programPat
 bool RunCompressionStage(CJobContext& context, const std::string& rawPath, CJobTempDir& workDir)
 {
     context.SetStatus("Compressing Image ...");
-    context.EnableControl(kIdStart, false);
+    context.SetJobPhase(JobPhase::Compressing);
     context.SetBusy(true);
     CompressionReport report;
     const int result = CompressImage(context, rawPath, workDir, report);
     if (result == 0)
         context.ShowMessage(report.text, report.caption);
-    context.EnableControl(kIdStart, true);
+    context.SetJobPhase(JobPhase::CompressionEnded);
     context.SetBusy(false);
     return result != 0;
 }

@@ -1,14 +1,5 @@
 #include "jobs/job_context.h"
 
-#include "jobs/control_ids.h"
-
-std::span<const int> LockSetOf(JobKind kind)
-{
-    if (kind == JobKind::Read)
-        return kReadJobLockSet;
-    return kWriteJobLockSet;
-}
-
 const char* IdleCaption(JobKind kind)
 {
     return kind == JobKind::Read ? "&Start" : "W&rite";
@@ -36,15 +27,9 @@ void CJobContext::ShowReady()
     SetStatus("Ready ");
 }
 
-void CJobContext::EnableLockSet(JobKind kind)
-{
-    for (int id : LockSetOf(kind))
-        EnableControl(id, true);
-}
-
 void CJobContext::RestoreAfterJob(JobKind kind)
 {
-    EnableLockSet(kind);
+    SetJobPhase(kind == JobKind::Read ? JobPhase::ReadEnded : JobPhase::WriteEnded);
     SetJobButton(kind, JobButtonState::Idle);
     if (kind == JobKind::Write)
         ShowReady();

@@ -11,14 +11,22 @@
 #include "disk/drive_name.h"
 
 #include <atomic>
-#include <span>
 #include <string>
 
 enum class JobKind { Read, Write };
 enum class JobButtonState { Idle, Busy };
 
-// The controls the kind's launch disables, in the order its end enables them.
-std::span<const int> LockSetOf(JobKind kind);
+// Where a job stands, for whoever shows it: the steps during which it cannot
+// be cancelled, and its end.  A dialog decides what each changes on screen;
+// a console shows none.
+enum class JobPhase {
+    CheckingImage,     // a write judges its image, which cannot be cancelled
+    ImageChecked,      // the write's image may go onto the disk: it can be cancelled again
+    Compressing,       // a read packs its image, which cannot be cancelled
+    CompressionEnded,  // the packing is over, made or failed
+    ReadEnded,         // a read or a rescue has ended: the dialog takes commands again
+    WriteEnded,        // a write has ended: the dialog takes commands again
+};
 
 // "SHA-256: HASH", the line that shows a disk's hash after a job.
 std::string DiskHashLine(const std::string& sha256);
@@ -77,7 +85,8 @@ public:
     // No is the default answer.  True for Yes.  Where no rescue can follow,
     // nothing is asked: false.
     virtual bool OfferRescue(const std::string& text, const std::string& caption);
-    virtual void EnableControl(int controlId, bool on) = 0;
+    // The job enters the phase: a dialog switches its controls for it.
+    virtual void SetJobPhase(JobPhase phase) = 0;
     // Shows the kind's idle caption ("&Start", "W&rite") or "Cancel", with
     // the matching icon.
     virtual void SetJobButton(JobKind kind, JobButtonState state) = 0;
@@ -85,11 +94,8 @@ public:
     // Title "Mirvel", status "Ready ".
     void ShowReady();
 
-    // Enables the kind's lock set, puts its button back to idle, shows the
+    // Sets the kind's ended phase, puts its button back to idle, shows the
     // ready state (write job only), empties the progress bar and clears
     // m_bRunning, in that order.
     void RestoreAfterJob(JobKind kind);
-
-    // Enables the kind's lock set in its order.
-    void EnableLockSet(JobKind kind);
 };

@@ -329,7 +329,7 @@ private:
 
     JobOutcome CancelEnding()
     {
-        m_context.EnableLockSet(JobKind::Read);
+        m_context.SetJobPhase(JobPhase::ReadEnded);
         m_context.SetJobButton(JobKind::Read, JobButtonState::Idle);
         m_context.ShowReady();
         m_context.SetProgressPos(0);

@@ -3,7 +3,6 @@
 #include "disk/disk_format.h"
 #include "disk/drive.h"
 #include "image/disk_hashes.h"
-#include "jobs/control_ids.h"
 #include "jobs/disk_steps.h"
 #include "jobs/image_rejection.h"
 #include "jobs/leftover_cleanup.h"
@@ -60,10 +59,10 @@ public:
             return Ending(JobOutcome::Failed);
         }
         m_preparation = PrepareImageForWrite(m_context, m_path, m_workDir, m_failure);
-        m_context.EnableControl(kIdWrite, false);
+        m_context.SetJobPhase(JobPhase::CheckingImage);
         if (ReportImageRejection(m_context, m_preparation, m_failure))
             return Ending(JobOutcome::Failed);
-        m_context.EnableControl(kIdWrite, true);
+        m_context.SetJobPhase(JobPhase::ImageChecked);
         if (m_context.m_bRunning == 0)
             return CancelEnding();
         if (!OpenImage()) {

@@ -3,11 +3,11 @@
 // it has taken effect there.
 #include "qt/diskimage_dlg.h"
 
+#include "dialog/control_ids.h"
 #include "dialog/dialog_template.h"
 #include "qt/drive_chooser.h"
 #include "qt/controls/image_button.h"
 #include "qt/controls/shaded_progress_ctrl.h"
-#include "jobs/control_ids.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,6 +1,7 @@
 // Construction, layout and data exchange of the main dialog.
 #include "qt/diskimage_dlg.h"
 
+#include "dialog/control_ids.h"
 #include "dialog/accessible_names.h"
 #include "dialog/dialog_template.h"
 #include "qt/dialog_settings.h"
@@ -13,7 +14,6 @@
 #include "qt/controls/resource_table.h"
 #include "qt/controls/shaded_progress_ctrl.h"
 #include "image/self_extractor.h"
-#include "jobs/control_ids.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -2,12 +2,12 @@
 #include "win32/diskimage_dlg.h"
 
 #include "dialog/accessible_names.h"
+#include "dialog/control_ids.h"
 #include "dialog/dialog_template.h"
 #include "dialog/mnemonics.h"
 #include "win32/dialog_settings.h"
 #include "win32/file_dialog.h"
 #include "win32/homepage.h"
-#include "jobs/control_ids.h"
 #include "platform/ownerless_message.h"
 #include "platform/system_text_win32.h"
 #include "platform/utf8_path.h"

@@ -1,12 +1,13 @@
 // The dialog's shared logic against a host without windows: the test's own
 // thread plays the dialog's thread and runs what the worker hands over.
 #include "dialog/diskimage_dlg_logic.h"
+#include "dialog/control_ids.h"
 #include "dialog/dialog_template.h"
 #include "dialog/file_choice.h"
+#include "dialog/job_controls.h"
 #include "dialog/rescue_launch.h"
 #include "tests/support/standard_disk.h"
 #include "image/disk_hashes.h"
-#include "jobs/control_ids.h"
 #include "rescue/map_file.h"
 #include "sim/drive_model.h"
 #include "tests/support/virtual_drive.h"
@@ -390,15 +391,30 @@ TEST_F(DiskImageDlgLogicTest, StartTakesThePathFromTheEditAndReadsTheWholeDisk)
     // The keyboard goes to Start, then the lock set goes off in its order,
     // the own button staying usable.
     std::vector<std::string> launch = {"Focus(" + std::to_string(kIdStart) + ")"};
-    for (int id : kReadJobLockSet)
+    for (int id : LockSetOf(JobKind::Read))
         if (id != kIdStart)
             launch.push_back("EnableControl(" + std::to_string(id) + ",off)");
     launch.push_back("SetJobButton(read,busy)");
     ASSERT_GE(host.lines.size(), launch.size());
     EXPECT_EQ(std::vector<std::string>(host.lines.begin(), host.lines.begin() + launch.size()),
               launch);
-    for (int id : kReadJobLockSet)
+    for (int id : LockSetOf(JobKind::Read))
         EXPECT_TRUE(host.enabled[id]) << id;
+}
+
+// A job's phase reaches the windows as the controls the dialog switches for
+// it, each through the host's EnableControl.
+TEST_F(DiskImageDlgLogicTest, AJobsPhaseSwitchesItsControlsThroughTheHost)
+{
+    for (JobPhase phase : {JobPhase::Compressing, JobPhase::WriteEnded}) {
+        host.lines.clear();
+        host.SetJobPhase(phase);
+        std::vector<std::string> expected;
+        for (const ControlSwitch& change : ControlSwitchesOf(phase))
+            expected.push_back("EnableControl(" + std::to_string(change.controlId) + "," +
+                               (change.on ? "on" : "off") + ")");
+        EXPECT_EQ(host.lines, expected);
+    }
 }
 
 TEST_F(DiskImageDlgLogicTest, WriteCopiesTheChosenImageOntoTheDrive)
@@ -562,7 +578,7 @@ TEST_F(DiskImageDlgLogicTest, RescueReadsPastTheBadSectorShowingItInTheWindow)
         << host.rescueReport;
     EXPECT_NE(host.rescueReport.find("Map: " + image + ".map"), std::string::npos);
     EXPECT_GT(host.IndexOf("ShowRescueEnded(complete)"), host.IndexOf("Focus(" + std::to_string(kIdRescue) + ")"));
-    for (int id : kReadJobLockSet)
+    for (int id : LockSetOf(JobKind::Read))
         EXPECT_TRUE(host.enabled[id]) << id;
     EXPECT_EQ(host.m_bRunning, 0);
 }

@@ -1,7 +1,7 @@
 // What a typed mnemonic does among the main dialog's own controls.
+#include "dialog/control_ids.h"
 #include "dialog/dialog_template.h"
 #include "dialog/mnemonics.h"
-#include "jobs/control_ids.h"
 
 #include <gtest/gtest.h>
 

@@ -201,10 +201,10 @@ TEST_F(CompressImageTest, StageShowsBusyStripesAndOneReport)
     EXPECT_FALSE(RunCompressionStage(context, raw, workDir));
     ASSERT_EQ(context.lines.size(), 6u);
     EXPECT_EQ(context.lines[0], "SetStatus(Compressing Image ...)");
-    EXPECT_EQ(context.lines[1], "EnableControl(1008,off)");
+    EXPECT_EQ(context.lines[1], "SetJobPhase(Compressing)");
     EXPECT_EQ(context.lines[2], "SetBusy(on)");
     EXPECT_EQ(context.lines[3].rfind("ShowMessage(Error|Error Comressing image contact developer\n", 0), 0u);
-    EXPECT_EQ(context.lines[4], "EnableControl(1008,on)");
+    EXPECT_EQ(context.lines[4], "SetJobPhase(CompressionEnded)");
     EXPECT_EQ(context.lines[5], "SetBusy(off)");
 }
 }  // namespace

@@ -31,7 +31,8 @@ protected:
     void ExpectIdleAfterwards()
     {
         EXPECT_EQ(context.m_bRunning, 0);
-        EXPECT_TRUE(context.LockSetEnabled(JobKind::Read));
+        ASSERT_FALSE(context.phases.empty());
+        EXPECT_EQ(context.phases.back(), JobPhase::ReadEnded);
         EXPECT_EQ(context.buttons[JobKind::Read], JobButtonState::Idle);
         EXPECT_EQ(context.position, 0);
     }
@@ -77,7 +78,7 @@ TEST_F(ReadJobTest, ReportsProgressAfterEveryTrackInOrder)
         "SetTitle(Mirvel)",
         "SetStatus(Ready )",
         "ShowMessage(Done|" + kSuccess + ")",
-        "EnableControl(1004,on)",
+        "SetJobPhase(ReadEnded)",
         "SetJobButton(read,idle)",
         "SetProgressPos(0)",
     };
@@ -323,9 +324,9 @@ TEST_F(ReadJobTest, CompressedReadGivesOneStreamAndTheTrailer)
     const std::vector<std::string> expectedInOrder = {
         "SetStatus(Reading Floppy [1440 KB 100%])",
         "SetStatus(Compressing Image ...)",
-        "EnableControl(1008,off)",
+        "SetJobPhase(Compressing)",
         "SetBusy(on)",
-        "EnableControl(1008,on)",
+        "SetJobPhase(CompressionEnded)",
         "SetBusy(off)",
         "SetTitle(Mirvel)",
         "SetStatus(Ready )",

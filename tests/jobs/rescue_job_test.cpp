@@ -167,7 +167,8 @@ TEST(RescueJob, CasesThroughTheEntryPoint)
             EXPECT_EQ(job.messages[0].substr(0, WithMapPath(c.message, image).size()), WithMapPath(c.message, image));
         }
         EXPECT_EQ(job.m_bRunning, 0);
-        EXPECT_TRUE(job.LockSetEnabled(JobKind::Read));
+        ASSERT_FALSE(job.phases.empty());
+        EXPECT_EQ(job.phases.back(), JobPhase::ReadEnded);
         for (const int n : read)
             EXPECT_TRUE(!c.mayBeRead || c.mayBeRead(n)) << "sector " << n << " was read";
 

@@ -69,7 +69,8 @@ protected:
     void ExpectIdleAfterwards()
     {
         EXPECT_EQ(context.m_bRunning, 0);
-        EXPECT_TRUE(context.LockSetEnabled(JobKind::Write));
+        ASSERT_FALSE(context.phases.empty());
+        EXPECT_EQ(context.phases.back(), JobPhase::WriteEnded);
         EXPECT_EQ(context.buttons[JobKind::Write], JobButtonState::Idle);
         EXPECT_EQ(context.position, 0);
         EXPECT_EQ(context.title, "Mirvel");
@@ -95,8 +96,8 @@ TEST_F(WriteJobTest, ReportsEachStepInOrder)
     Run(Place("disk.img", Image()));
     const std::vector<std::string> expectedInOrder = {
         "SetStatus(Checking Image)",
-        "EnableControl(1009,off)",
-        "EnableControl(1009,on)",
+        "SetJobPhase(CheckingImage)",
+        "SetJobPhase(ImageChecked)",
         "SetProgressRange(0,2880)",
         "SetStatus(Writing Floppy [   9 KB   0%])",
         "SetProgressPos(18)",
@@ -106,7 +107,7 @@ TEST_F(WriteJobTest, ReportsEachStepInOrder)
         "SetTitle(Mirvel 100%)",
         "ShowMessage(Done!|Image Writting Completed)",
         "SetProgressPos(0)",
-        "EnableControl(1004,on)",
+        "SetJobPhase(WriteEnded)",
         "SetJobButton(write,idle)",
         "SetTitle(Mirvel)",
         "SetStatus(Ready )",
@@ -278,7 +279,9 @@ TEST_P(RejectedImage, LeavesTheFloppyUntouched)
     ASSERT_EQ(context.messages.size(), 1u);
     EXPECT_EQ(context.messages[0].rfind(GetParam().message, 0), 0u) << context.messages[0];
     EXPECT_EQ(context.IndexOf("SetProgressRange(0,2880)"), -1);
-    EXPECT_TRUE(context.enabled[1009]) << "the Write button is enabled again";
+    ASSERT_FALSE(context.phases.empty());
+    EXPECT_EQ(context.phases.front(), JobPhase::CheckingImage);
+    // The write's end, which gives the Write button back, comes last.
     ExpectIdleAfterwards();
 }
 

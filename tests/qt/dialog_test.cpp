@@ -3,6 +3,7 @@
 #include "tests/qt/dialog_test.h"
 
 #include "controls/canvas.h"
+#include "dialog/job_controls.h"
 #include "dialog/rescue_feed.h"
 #include "tests/support/standard_disk.h"
 #include "qt/controls/disk_map_ctrl.h"

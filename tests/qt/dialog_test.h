@@ -7,7 +7,7 @@
 // their slots below; this file and dialog_test.cpp hold what they share.
 #pragma once
 
-#include "jobs/control_ids.h"
+#include "dialog/control_ids.h"
 #include "jobs/job_context.h"
 #include "qt/diskimage_app.h"
 #include "qt/diskimage_dlg.h"

@@ -3,9 +3,9 @@
 // system): the dialog and its rescue window in the middle of the rescue,
 // and the window with its report at the end.
 // Usage: mirvel_rescue_screenshots OUTPUT_DIRECTORY
+#include "dialog/control_ids.h"
 #include "qt/diskimage_dlg.h"
 #include "qt/rescue_dlg.h"
-#include "jobs/control_ids.h"
 #include "sim/drive_model.h"
 #include "tests/support/fat_test_disk.h"
 #include "tests/support/virtual_drive.h"

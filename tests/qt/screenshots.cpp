@@ -2,9 +2,9 @@
 // Write, asking before a write (the question drawn over the dialog), and in
 // the middle of reading a virtual drive.
 // Usage: mirvel_screenshots OUTPUT_DIRECTORY
+#include "dialog/control_ids.h"
 #include "dialog/diskimage_dlg_logic.h"
 #include "qt/diskimage_dlg.h"
-#include "jobs/control_ids.h"
 #include "tests/qt/message_box_watcher.h"
 #include "tests/support/virtual_drive.h"
 

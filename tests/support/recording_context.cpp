@@ -1,5 +1,24 @@
 #include "tests/support/recording_context.h"
 
+std::string JobPhaseName(JobPhase phase)
+{
+    switch (phase) {
+    case JobPhase::CheckingImage:
+        return "CheckingImage";
+    case JobPhase::ImageChecked:
+        return "ImageChecked";
+    case JobPhase::Compressing:
+        return "Compressing";
+    case JobPhase::CompressionEnded:
+        return "CompressionEnded";
+    case JobPhase::ReadEnded:
+        return "ReadEnded";
+    case JobPhase::WriteEnded:
+        return "WriteEnded";
+    }
+    return "JobPhase(" + std::to_string(static_cast<int>(phase)) + ")";
+}
+
 void RecordingContext::SetStatus(const std::string& text)
 {
     status = text;
@@ -50,10 +69,10 @@ void RecordingContext::ShowCompletion(const std::string& text, const std::string
     ShowMessage(text, caption);
 }
 
-void RecordingContext::EnableControl(int controlId, bool on)
+void RecordingContext::SetJobPhase(JobPhase phase)
 {
-    enabled[controlId] = on;
-    Record("EnableControl(" + std::to_string(controlId) + "," + (on ? "on" : "off") + ")");
+    phases.push_back(phase);
+    Record("SetJobPhase(" + JobPhaseName(phase) + ")");
 }
 
 void RecordingContext::SetJobButton(JobKind kind, JobButtonState state)
@@ -65,20 +84,8 @@ void RecordingContext::SetJobButton(JobKind kind, JobButtonState state)
 
 void RecordingContext::Launch(JobKind kind)
 {
-    for (int id : LockSetOf(kind))
-        enabled[id] = false;
     buttons[kind] = JobButtonState::Busy;
     m_bRunning = 1;
-}
-
-bool RecordingContext::LockSetEnabled(JobKind kind) const
-{
-    for (int id : LockSetOf(kind)) {
-        auto found = enabled.find(id);
-        if (found == enabled.end() || !found->second)
-            return false;
-    }
-    return true;
 }
 
 int RecordingContext::IndexOf(const std::string& line) const

@@ -6,8 +6,17 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// The phase's name as the recorded lines spell it: "CheckingImage".
+std::string JobPhaseName(JobPhase phase);
+// So that test failures name phases.
+inline void PrintTo(JobPhase phase, std::ostream* os)
+{
+    *os << JobPhaseName(phase);
+}
 
 class RecordingContext : public CJobContext {
 public:
@@ -22,11 +31,11 @@ public:
     // Recorded as the message alone; the hash goes to completionHashes.
     void ShowCompletion(const std::string& text, const std::string& caption,
                         const std::string& sha256) override;
-    void EnableControl(int controlId, bool on) override;
+    void SetJobPhase(JobPhase phase) override;
     void SetJobButton(JobKind kind, JobButtonState state) override;
 
-    // Prepares the state a launching command leaves: the kind's lock set
-    // disabled, its button busy, m_bRunning 1.
+    // Prepares the state a launching command leaves: the kind's button
+    // busy, m_bRunning 1.
     void Launch(JobKind kind);
 
     // Called after each recorded line; tests use it to press Cancel at a
@@ -42,11 +51,9 @@ public:
     int rangeHigh = 100;
     int position = 0;
     bool busy = false;
-    std::map<int, bool> enabled;
+    std::vector<JobPhase> phases;  // in the order the job set them
     std::map<JobKind, JobButtonState> buttons;
 
-    // True when every control of the kind's lock set is enabled.
-    bool LockSetEnabled(JobKind kind) const;
     // Index of the first recorded line equal to line, or -1.
     int IndexOf(const std::string& line) const;
 

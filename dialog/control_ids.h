@@ -1,8 +1,7 @@
 // Numbers of the main dialog's controls.  They are the controls' identity:
-// the job-lock sets name them by number.
+// the dialog template, the lock sets of its jobs and both hosts name them by
+// number.
 #pragma once
-
-#include <array>
 
 enum ControlId : int {
     kIdOk = 1,              // "&Done"
@@ -19,11 +18,3 @@ enum ControlId : int {
     kIdRescue = 1013,       // Read group "Resc&ue": a rescue of the drive into the image
 };
 
-// The controls each job disables at launch, in the order they are enabled
-// again at its end.
-inline constexpr std::array<int, 8> kReadJobLockSet = {
-    kIdOpenPath, kIdSavePath, kIdBrowseOpen, kIdBrowseSave, kIdWrite, kIdOk, kIdCompressed,
-    kIdRescue};
-inline constexpr std::array<int, 9> kWriteJobLockSet = {
-    kIdOpenPath, kIdSavePath, kIdBrowseOpen, kIdBrowseSave, kIdStart, kIdWrite, kIdOk,
-    kIdCompressed, kIdRescue};
