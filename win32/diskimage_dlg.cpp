@@ -1,4 +1,7 @@
-// Construction, messages and data exchange of the main dialog.
+// The main dialog's window: construction, its messages and commands, the
+// image buttons' set-up, and the mnemonics and keys its message filter takes.
+// Its side of the shared logic is dialog_host.cpp, its job context
+// dialog_job_context.cpp.
 #include "win32/diskimage_dlg.h"
 
 #include "dialog/accessible_names.h"
@@ -8,24 +11,17 @@
 #include "win32/dialog_settings.h"
 #include "win32/file_dialog.h"
 #include "win32/homepage.h"
-#include "platform/ownerless_message.h"
+#include "win32/window_text.h"
 #include "platform/system_text_win32.h"
 #include "platform/utf8_path.h"
 #include "resource_ids.h"
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cctype>
 #include <vector>
 
 namespace {
-// The dialog's own messages: a task to run now (sent, lParam points at a
-// std::function that the sender keeps), and a wake-up for the tasks posted
-// to run later, which the dialog keeps in its own queue.
-constexpr UINT kRunTaskNow = WM_APP + 1;
-constexpr UINT kRunPostedTasks = WM_APP + 2;
-
 std::string StartDirectory()
 {
     char buffer[kUtf8MaxPathBytes] = {};
@@ -38,20 +34,6 @@ std::string StartDirectory()
 // The dialog whose mnemonics the thread's message filter handles; one
 // dialog runs on a thread at a time.
 thread_local CDiskImageDlg* t_filteredDialog = nullptr;
-
-std::string WindowText(HWND control)
-{
-    const int length = GetWindowTextLengthA(control);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
-}
-
-std::string ItemText(HWND dialog, int controlId)
-{
-    return WindowText(GetDlgItem(dialog, controlId));
-}
 }  // namespace
 
 CDiskImageDlg::CDiskImageDlg(const DriveName& drive) : m_commands(*this)
@@ -340,239 +322,4 @@ bool CDiskImageDlg::OnMnemonic(const MSG& message)
     else
         SendMessageA(target, BM_CLICK, 0, 0);
     return true;
-}
-
-// --- Hand-over to the dialog's thread.
-
-void CDiskImageDlg::OnDialogThread(const std::function<void()>& task)
-{
-    if (GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId())
-        task();
-    else
-        SendMessageA(m_hWnd, kRunTaskNow, 0, reinterpret_cast<LPARAM>(&task));
-}
-
-// The task waits in the dialog's queue, not in the message: a window that
-// goes with wake-ups still queued takes its tasks with it.
-void CDiskImageDlg::PostToDialogThread(std::function<void()> task)
-{
-    {
-        std::lock_guard<std::mutex> hold(m_postedLock);
-        m_posted.push_back(std::move(task));
-    }
-    PostMessageA(m_hWnd, kRunPostedTasks, 0, 0);
-}
-
-void CDiskImageDlg::RunPostedTasks()
-{
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::lock_guard<std::mutex> hold(m_postedLock);
-            if (m_posted.empty())
-                return;
-            task = std::move(m_posted.front());
-            m_posted.pop_front();
-        }
-        task();
-    }
-}
-
-// --- Job context.
-
-void CDiskImageDlg::SetStatus(const std::string& text)
-{
-    OnDialogThread([this, &text] { m_commands.SetStatusText(text); });
-}
-
-void CDiskImageDlg::SetTitle(const std::string& text)
-{
-    OnDialogThread([this, &text] { SetWindowTextA(m_hWnd, text.c_str()); });
-}
-
-void CDiskImageDlg::SetProgressRange(int low, int high)
-{
-    OnDialogThread([this, low, high] {
-        SendMessageA(m_progress.Handle(), PBM_SETRANGE, 0, MAKELPARAM(low, high));
-    });
-}
-
-void CDiskImageDlg::SetProgressPos(int position)
-{
-    OnDialogThread([this, position] { SendMessageA(m_progress.Handle(), PBM_SETPOS, position, 0); });
-}
-
-void CDiskImageDlg::SetBusy(bool on)
-{
-    OnDialogThread([this, on] { m_progress.SetIndeterminate(on ? 1 : 0); });
-}
-
-void CDiskImageDlg::ShowMessage(const std::string& text, const std::string& caption)
-{
-    OnDialogThread([this, &text, &caption] { MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_OK); });
-}
-
-void CDiskImageDlg::ShowSystemError(const std::string& text)
-{
-    ShowPlatformOwnerlessMessage(text, kSystemErrorCaption);
-}
-
-bool CDiskImageDlg::OfferRescue(const std::string& text, const std::string& caption)
-{
-    bool yes = false;
-    OnDialogThread([this, &text, &caption, &yes] { yes = AskYesNo(text, caption); });
-    return yes;
-}
-
-void CDiskImageDlg::EnableControl(int controlId, bool on)
-{
-    OnDialogThread([this, controlId, on] {
-        if (HWND control = GetDlgItem(m_hWnd, controlId))
-            EnableWindow(control, on ? TRUE : FALSE);
-        m_commands.OnControlEnabled(controlId, on);
-    });
-}
-
-void CDiskImageDlg::SetJobButton(JobKind kind, JobButtonState state)
-{
-    OnDialogThread([this, kind, state] {
-        const int id = kind == JobKind::Read ? kIdStart : kIdWrite;
-        const ImageButtonLook& look = *ImageButtonLookOf(id);
-        const bool busy = state == JobButtonState::Busy;
-        SetWindowTextA(ButtonOf(id).Handle(), busy ? kBusyCaption : IdleCaption(kind));
-        ButtonOf(id).LoadIconPair(ResourceNumber(busy ? look.busyIcon : look.idleIcon), IB_OUT_GRAY);
-        // The drive stays as it is from the launch until the worker has
-        // ended (OnJobEnded).
-        if (busy)
-            EnableWindow(m_driveChooser.Handle(), FALSE);
-    });
-}
-
-// --- The windows' side of the shared logic (dialog thread only).
-
-FileChoice CDiskImageDlg::RunFileDialog(const FileChoiceRequest& request)
-{
-    return AskForFile(m_hWnd, request);
-}
-
-DialogControlValues CDiskImageDlg::ReadControlValues() const
-{
-    DialogControlValues values;
-    values.savePath = ItemText(m_hWnd, kIdSavePath);
-    values.openPath = ItemText(m_hWnd, kIdOpenPath);
-    values.compressed = IsDlgButtonChecked(m_hWnd, kIdCompressed) == BST_CHECKED;
-    values.status = ItemText(m_hWnd, kIdStatus);
-    values.verifyAfterWrite = IsDlgButtonChecked(m_hWnd, kIdVerifyAfterWrite) == BST_CHECKED;
-    return values;
-}
-
-void CDiskImageDlg::ShowControlValues(const DialogControlValues& values)
-{
-    SetDlgItemTextA(m_hWnd, kIdSavePath, values.savePath.c_str());
-    SetDlgItemTextA(m_hWnd, kIdOpenPath, values.openPath.c_str());
-    CheckDlgButton(m_hWnd, kIdCompressed, values.compressed ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemTextA(m_hWnd, kIdStatus, values.status.c_str());
-    CheckDlgButton(m_hWnd, kIdVerifyAfterWrite, values.verifyAfterWrite ? BST_CHECKED : BST_UNCHECKED);
-}
-
-// A warning whose second button, No, is the default: Enter and Space on the
-// box as it opens answer No.  A Yes/No box has no Escape answer.
-bool CDiskImageDlg::AskYesNo(const std::string& text, const std::string& caption)
-{
-    return MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
-           IDYES;
-}
-
-// WM_NEXTDLGCTL moves the focus the dialog manager's way, default-button
-// emphasis included.
-void CDiskImageDlg::FocusControl(int controlId)
-{
-    if (HWND control = GetDlgItem(m_hWnd, controlId))
-        SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
-}
-
-void CDiskImageDlg::EndDialog(int result)
-{
-    ::EndDialog(m_hWnd, result);
-}
-
-void CDiskImageDlg::RememberVerifyAfterWrite(bool on)
-{
-    ::RememberVerifyAfterWrite(on);
-}
-
-void CDiskImageDlg::OnJobEnded()
-{
-    EnableWindow(m_driveChooser.Handle(), TRUE);
-}
-
-// --- The rescue window (dialog thread only).
-
-// Owned by the dialog, and placed to its right where the screen has room,
-// else as far right as the screen allows, so that it covers as little of
-// the dialog as it can.
-bool CDiskImageDlg::MakeRescueWindow()
-{
-    if (m_rescueDlg.Handle() != nullptr)
-        return true;
-    if (!m_rescueDlg.Create(m_hWnd))
-        return false;
-    m_rescueDlg.onStop = [this] { m_commands.OnStopRescue(); };
-    m_rescueDlg.onResume = [this](const std::string& image, const std::string&) {
-        m_commands.OnResumeRescue(image);
-    };
-    RECT dialog{};
-    RECT window{};
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (GetWindowRect(m_hWnd, &dialog) && GetWindowRect(m_rescueDlg.Handle(), &window) &&
-        GetMonitorInfoA(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        const RECT& work = monitor.rcWork;
-        const LONG width = window.right - window.left;
-        const LONG height = window.bottom - window.top;
-        LONG x = dialog.right + 8;
-        if (x + width > work.right)
-            x = std::max(work.left, work.right - width);
-        const LONG y = std::max(work.top, std::min(dialog.top, work.bottom - height));
-        SetWindowPos(m_rescueDlg.Handle(), nullptr, x, y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    return true;
-}
-
-RescueMapListener& CDiskImageDlg::OpenRescueWindow(const std::string& imagePath,
-                                                   const std::string& mapPath)
-{
-    const bool made = MakeRescueWindow();
-    RescueMapListener& listener = m_rescueDlg.StartLive(imagePath, mapPath);
-    if (made) {
-        m_rescueDlg.Show();
-        // The launch that follows disables the dialog's focused control,
-        // which hands the activation back to the dialog: the window comes
-        // to the front again once the launch is done.
-        PostToDialogThread([this] {
-            if (IsWindowVisible(m_rescueDlg.Handle()))
-                m_rescueDlg.Show();
-        });
-    }
-    return listener;
-}
-
-// Shown beside the dialog without the keyboard, which stays with the
-// dialog's question.
-void CDiskImageDlg::ShowRescueMap(const std::string& imagePath, const std::string& mapPath)
-{
-    std::string error;
-    if (!MakeRescueWindow() || !m_rescueDlg.OpenMap(imagePath, mapPath, error))
-        return;
-    ShowWindow(m_rescueDlg.Handle(), SW_SHOWNOACTIVATE);
-}
-
-// A window the person closed during the rescue stays closed; one still
-// open comes to the front with the keyboard, its report in view.
-void CDiskImageDlg::ShowRescueEnded(bool complete, const std::string& report)
-{
-    m_rescueDlg.Ended(complete, report);
-    if (m_rescueDlg.Handle() != nullptr && IsWindowVisible(m_rescueDlg.Handle()))
-        m_rescueDlg.Show();
 }

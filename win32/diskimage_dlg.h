@@ -12,6 +12,10 @@
 // made at the first rescue, kept for the next, and destroyed with the
 // dialog.  The dialog's modal loop hands it its dialog keys through the
 // thread's message filter.
+//
+// Its parts, as in the Qt dialog: the window with its messages
+// (diskimage_dlg.cpp), the windows' side of the shared logic
+// (dialog_host.cpp) and the job context (dialog_job_context.cpp).
 #pragma once
 
 #include "dialog/diskimage_dlg_logic.h"
@@ -40,7 +44,8 @@ public:
     // (or -1 when it could not be created).
     INT_PTR DoModal();
 
-    // Job context.
+    // Job context, callable from the worker thread; each returns once its
+    // effect is in place.
     void SetStatus(const std::string& text) override;
     void SetTitle(const std::string& text) override;
     void SetProgressRange(int low, int high) override;
@@ -94,6 +99,12 @@ private:
     // Makes the rescue window at its first use, beside the dialog; false
     // when it cannot be made.
     bool MakeRescueWindow();
+
+    // The dialog's own messages: a task to run now (sent, lParam points at
+    // a std::function that the sender keeps), and a wake-up for the tasks
+    // posted to run later, which the dialog keeps in its own queue.
+    static constexpr UINT kRunTaskNow = WM_APP + 1;
+    static constexpr UINT kRunPostedTasks = WM_APP + 2;
 
     // Runs task on the dialog's thread and returns once it has run.
     void OnDialogThread(const std::function<void()>& task);
