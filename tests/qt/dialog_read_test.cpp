@@ -259,10 +259,13 @@ void DialogTest::startOverAnExistingImageAsksFirst()
         m_watcher->messages.clear();
         m_watcher->question = MessageBoxWatcher::QuestionAnswer(answer);
         bool noByDefault = false;
+        // The box's own keyboard focus, which it has once the window
+        // manager activates it: checked as the box shows, before any window
+        // manager has had its turn.
         m_watcher->onShown = [&](const QString&, QMessageBox& box) {
             noByDefault = box.defaultButton() == box.button(QMessageBox::No) &&
                           box.escapeButton() == box.button(QMessageBox::No) &&
-                          QApplication::focusWidget() == box.button(QMessageBox::No);
+                          box.focusWidget() == box.button(QMessageBox::No);
         };
         // The keyboard is back on Start once the box has gone.
         QTRY_COMPARE(QGuiApplication::focusWindow(), dialog.windowHandle());
