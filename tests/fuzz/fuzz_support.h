@@ -16,6 +16,7 @@ public:
     void SetProgressPos(int) override {}
     void SetBusy(bool) override {}
     void ShowMessage(const std::string&, const std::string&) override {}
+    void ShowSystemError(const std::string&) override {}
     void SetJobPhase(JobPhase) override {}
     void SetJobButton(JobKind, JobButtonState) override {}
 };
