@@ -7,7 +7,7 @@
 #include "dialog/dialog_template.h"
 #include "win32/dialog_settings.h"
 #include "win32/file_dialog.h"
-#include "win32/window_text.h"
+#include "win32/controls/window_text.h"
 
 #include <algorithm>
 #include <mutex>

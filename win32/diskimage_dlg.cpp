@@ -11,7 +11,7 @@
 #include "win32/dialog_settings.h"
 #include "win32/file_dialog.h"
 #include "win32/homepage.h"
-#include "win32/window_text.h"
+#include "win32/controls/window_text.h"
 #include "platform/system_text_win32.h"
 #include "platform/utf8_path.h"
 #include "resource_ids.h"

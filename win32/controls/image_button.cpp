@@ -4,6 +4,7 @@
 #include "win32/controls/gdi_text_renderer.h"
 #include "win32/controls/tooltip_relay.h"
 #include "win32/controls/win32_bridge.h"
+#include "win32/controls/window_text.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -20,14 +21,6 @@ HINSTANCE ResourceModule()
     return GetModuleHandleA(nullptr);
 }
 
-std::string WindowText(HWND window)
-{
-    const int length = GetWindowTextLengthA(window);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
-}
 }  // namespace
 
 CImageButton::CImageButton() : CImageButtonCore(SystemColorsFromWindows()) {}

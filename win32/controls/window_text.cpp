@@ -1,4 +1,4 @@
-#include "win32/window_text.h"
+#include "win32/controls/window_text.h"
 
 std::string WindowText(HWND window)
 {
