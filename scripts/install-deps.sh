@@ -13,6 +13,8 @@ set -eu
 # against (GNU ddrescue and ddrescuelog, mtools, mkfs.fat).  The eighth: the
 # openbox window manager of the dialog tests on a real X server, and
 # ImageMagick's import, which takes the screenshots of the dialogs in docs/.
+# The ninth: sd-bus (libsystemd), the D-Bus client that asks udisks2 to open
+# a drive, and udisks2 itself with udev and dbusmock's polkit for its tests.
 packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time
           nettle-dev zlib1g-dev
           qt6-base-dev qt6-svg-dev fonts-dejavu-core
@@ -20,7 +22,8 @@ packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time
           qemu-system-x86 busybox-static cpio kmod xz-utils
           clang-14 libclang-rt-14-dev
           gddrescue mtools dosfstools
-          openbox imagemagick"
+          openbox imagemagick
+          libsystemd-dev udisks2 udev python3-dbusmock"
 
 missing=""
 for package in $packages; do
