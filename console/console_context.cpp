@@ -71,6 +71,13 @@ void CConsoleJobContext::ShowCompletion(const std::string& text, const std::stri
     std::fflush(m_progressStream);
 }
 
+void CConsoleJobContext::AskingPermission(const std::string& device)
+{
+    CJobContext::AskingPermission(device);
+    FinishOutput();
+    m_agent.EnsureRunning();
+}
+
 void CConsoleJobContext::FinishOutput()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "console/terminal.h"
+#include "console/text_agent.h"
 #include "jobs/job_context.h"
 
 #include <cstdio>
@@ -33,6 +34,9 @@ public:
     // A terminal has no controls or buttons to change.
     void SetJobPhase(JobPhase) override {}
     void SetJobButton(JobKind, JobButtonState) override {}
+    // The status says so on a line of its own, and at a terminal polkit's
+    // text agent is there to ask for the password (console/text_agent.h).
+    void AskingPermission(const std::string& device) override;
 
     // Ends the updating line so that later output starts on a fresh line.
     void FinishOutput();
@@ -53,4 +57,5 @@ private:
     int m_high = 100;
     int m_position = 0;
     bool m_busy = false;
+    TextAgent m_agent;
 };

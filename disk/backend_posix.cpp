@@ -12,12 +12,15 @@
 // place and two processes can never wait for each other.  m_directFd is -1
 // or a second descriptor of the same block device opened with O_DIRECT
 // (ReadUncached), which reads use while it is open; it closes with m_fd.
+// Every descriptor comes from m_opener (disk/drive_opener_posix.h), which
+// turns to udisks2 where the system refuses the rights to the device.
 // m_lastError is the text of the last failure, kept apart from errno so
 // that a later, unrelated system call cannot change what a job reports.
 
 #include "disk/boot_sector.h"
 #include "disk/disk_format.h"
 #include "disk/drive_in_use.h"
+#include "disk/drive_opener_posix.h"
 #include "disk/drive_lock_posix.h"
 #include "disk/drive_permission.h"
 #include "disk/platform_backends.h"
@@ -49,7 +52,7 @@ off_t ByteOffset(int n)
 
 class PosixBackend : public SectorBackend {
 public:
-    explicit PosixBackend(std::string path) : m_path(std::move(path)) {}
+    explicit PosixBackend(std::string path) : m_path(path), m_opener(std::move(path)) {}
     ~PosixBackend() override { CloseDrive(); }
     PosixBackend(const PosixBackend&) = delete;
     PosixBackend& operator=(const PosixBackend&) = delete;
@@ -67,8 +70,8 @@ public:
 private:
     void RecordErrno(int errnoValue) { m_lastError = std::strerror(errnoValue); }
     void RecordErrorText(std::string text) { m_lastError = std::move(text); }
-    int OpenOnce(int accessMode);
-    int OpenDrive(int accessMode, DriveLockKind lock);
+    int OpenOnce(DrivePurpose purpose);
+    int OpenDrive(DrivePurpose purpose, DriveLockKind lock);
     void RecordOpenFailure(int error);
     void CloseDrive();
     bool EnsureOpenForReading();
@@ -94,30 +97,27 @@ private:
 #endif
 
     const std::string m_path;
+    DriveOpener m_opener;
     int m_fd = -1;
     bool m_fdWritable = false;
     int m_directFd = -1;
     std::string m_lastError;
 };
 
-int PosixBackend::OpenOnce(int accessMode)
+int PosixBackend::OpenOnce(DrivePurpose purpose)
 {
-    int fd;
-    do
-        fd = open(m_path.c_str(), accessMode | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    return m_opener.Open(purpose, Permission());
 }
 
 // Opens and locks the drive; a drive that another program holds fails with
 // EWOULDBLOCK.  Linux's floppy driver refuses the first open after a disk
 // change with ENXIO, as if the drive were empty, while it takes note of the
 // change; the next open finds the new disk.  An empty drive refuses both.
-int PosixBackend::OpenDrive(int accessMode, DriveLockKind lock)
+int PosixBackend::OpenDrive(DrivePurpose purpose, DriveLockKind lock)
 {
-    int fd = OpenOnce(accessMode);
+    int fd = OpenOnce(purpose);
     if (fd < 0 && errno == ENXIO)
-        fd = OpenOnce(accessMode);
+        fd = OpenOnce(purpose);
     if (fd >= 0 && !LockDrive(fd, lock)) {
         close(fd);
         errno = EWOULDBLOCK;
@@ -135,7 +135,9 @@ bool MeansNoDisk(int error)
 
 void PosixBackend::RecordOpenFailure(int error)
 {
-    if (error == EWOULDBLOCK)
+    if (!m_opener.Refusal().empty())
+        RecordErrorText(m_opener.Refusal());
+    else if (error == EWOULDBLOCK)
         RecordErrorText(DriveInUseText(m_path));
     else if (error == EACCES || error == EPERM)
         RecordErrorText(DrivePermissionText(m_path, std::strerror(error)));
@@ -157,6 +159,7 @@ void PosixBackend::CloseDrive()
         close(m_fd);
     m_fd = -1;
     m_fdWritable = false;
+    m_opener.CloseKept();
 }
 
 // Reading needs only a read-only descriptor, which a write-protected disk
@@ -165,7 +168,7 @@ bool PosixBackend::EnsureOpenForReading()
 {
     if (m_fd >= 0)
         return true;
-    m_fd = OpenDrive(O_RDONLY, DriveLockKind::Shared);
+    m_fd = OpenDrive(DrivePurpose::Read, DriveLockKind::Shared);
     m_fdWritable = false;
     if (m_fd < 0) {
         RecordOpenFailure(errno);
@@ -179,7 +182,7 @@ bool PosixBackend::EnsureOpenForWriting()
     if (m_fd >= 0 && m_fdWritable)
         return true;
     CloseDrive();
-    m_fd = OpenDrive(O_RDWR, DriveLockKind::Exclusive);
+    m_fd = OpenDrive(DrivePurpose::Write, DriveLockKind::Exclusive);
     if (m_fd < 0) {
         RecordOpenFailure(errno);
         return false;
@@ -271,9 +274,9 @@ int ReadOnce(int fd, std::uint8_t* data, off_t offset, int length)
 // (see OpenDrive).
 int PosixBackend::OpenPastTheCache()
 {
-    int fd = OpenOnce(O_RDONLY | O_DIRECT);
+    int fd = OpenOnce(DrivePurpose::ReadPastCaches);
     if (fd < 0 && errno == ENXIO)
-        fd = OpenOnce(O_RDONLY | O_DIRECT);
+        fd = OpenOnce(DrivePurpose::ReadPastCaches);
     return fd;
 }
 
@@ -388,7 +391,7 @@ void PosixBackend::DropCachedBlocks()
 #if defined(__linux__)
     if (!IsBlockDevice(m_fd))
         return;
-    const int fd = OpenOnce(O_ACCMODE | O_NONBLOCK);
+    const int fd = OpenOnce(DrivePurpose::DropCaches);
     if (fd >= 0) {
         ioctl(fd, FDFLUSH);
         close(fd);
@@ -492,7 +495,7 @@ floppy_struct WithSettings(const floppy_struct& from, const ControllerSettings& 
 // FDFLUSH after it makes the kernel take up the disk's new size.
 bool PosixBackend::SetFloppyParameters(const floppy_struct& parameters)
 {
-    const int fd = OpenOnce(O_ACCMODE | O_NONBLOCK);
+    const int fd = OpenOnce(DrivePurpose::ChangeFormat);
     if (fd < 0)
         return false;
     const bool set = ioctl(fd, FDSETPRM, &parameters) == 0;

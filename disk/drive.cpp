@@ -30,6 +30,7 @@ DriveName DriveAtPath(const std::string& path)
 Drive::Drive(const DriveName& name) : m_path(name.path), m_backend(BackendOf(name))
 {
     m_trackBuffer.SetEnabled(*m_backend, name.trackTransfers);
+    m_backend->AskPermissionAs(name.permission);
 }
 
 Drive::~Drive()

@@ -6,6 +6,7 @@
 // device port, a flux file) brings the backend that opens it.
 #pragma once
 
+#include "disk/permission_request.h"
 #include "disk/sector_backend.h"
 
 #include <functional>
@@ -21,6 +22,9 @@ struct DriveName {
     // Off, the drive moves every sector in a transfer of its own instead of
     // whole tracks (disk/track_buffer.h).  For measurements.
     bool trackTransfers = true;
+    // How the drive asks for rights the system did not give it; a job
+    // fills it in for itself (jobs/drive_for_job.h).
+    PermissionRequest permission{};
 };
 
 // A drive named by its path, reached through the platform's backend.

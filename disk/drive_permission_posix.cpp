@@ -51,6 +51,53 @@ std::string ModeText(unsigned mode)
     std::snprintf(text, sizeof text, "%04o", mode & 07777u);
     return text;
 }
+bool IsFloppyDevice(const std::string& path)
+{
+    return path.rfind("/dev/fd", 0) == 0;
+}
+
+// The group that gives floppy drives and nothing else.
+constexpr const char* kFloppyGroup = "floppy";
+
+bool GroupWouldDo(const DeviceRights& rights)
+{
+    return !rights.groupName.empty() && rights.groupMayRead &&
+           (rights.groupMayWrite || rights.canWrite);
+}
+
+std::string OwnershipText(const DeviceRights& rights)
+{
+    std::string text = "the device's mode is " + ModeText(rights.mode);
+    if (!rights.groupName.empty())
+        text += ", its group \"" + rights.groupName + "\"";
+    return text;
+}
+
+// What else than udisks2 gives the right: a new login where the user was
+// added to a group that has it; for a floppy drive the group "floppy"; for
+// another drive a right of its own, never a group that gives every disk of
+// the machine.
+std::string OtherWay(const DeviceRights& rights)
+{
+    if (GroupWouldDo(rights) && !rights.processInGroup && rights.userListedInGroup)
+        return " Or: you were added to the group \"" + rights.groupName +
+               "\", which has the right, after you logged in: log out and in again.";
+    if (GroupWouldDo(rights) && !rights.processInGroup && rights.groupName == kFloppyGroup)
+        return std::string(" Or ask an administrator to add you to the group \"") + kFloppyGroup +
+               "\", which gives floppy drives and nothing else (usermod -aG " + kFloppyGroup +
+               " " + UserName() + "), then log out and in again.";
+    if (IsFloppyDevice(rights.path))
+        return std::string(" Or ask an administrator to let the group \"") + kFloppyGroup +
+               "\", which gives floppy drives and nothing else, read and write " + rights.path +
+               ", and to add you to it (" + OwnershipText(rights) + ").";
+    return " Or ask an administrator to give you the right to this drive alone (" +
+           OwnershipText(rights) + ").";
+}
+
+std::string AccessText(bool forWriting)
+{
+    return forWriting ? "reading and writing" : "reading";
+}
 }  // namespace
 
 DeviceRights RightsOf(const std::string& path)
@@ -76,23 +123,31 @@ DeviceRights RightsOf(const std::string& path)
 
 std::string PermissionDeniedText(const DeviceRights& rights, const std::string& systemText)
 {
-    const std::string start = systemText + ": Mirvel needs the right to " + MissingRights(rights) +
-                              " " + rights.path + ".";
-    const bool groupWouldDo = rights.groupMayRead && (rights.groupMayWrite || rights.canWrite);
-    if (!rights.groupName.empty() && !rights.processInGroup && groupWouldDo) {
-        if (rights.userListedInGroup)
-            return start + " You were added to the group \"" + rights.groupName +
-                   "\", which has it, after you logged in: log out and in again.";
-        return start + " The members of the group \"" + rights.groupName +
-               "\" have it, and you are not one of them. Ask an administrator to add you "
-               "(usermod -aG " + rights.groupName + " " + UserName() +
-               "), then log out and in again.";
+    return systemText + ": Mirvel needs the right to " + MissingRights(rights) + " " +
+           rights.path + ". udisks2, the desktop's disk service, would let Mirvel ask for your "
+           "permission, but it is not running or does not know this drive: install or start "
+           "udisks2." + OtherWay(rights);
+}
+
+std::string UdisksRefusalText(const std::string& path, bool forWriting, const UdisksOpening& opening)
+{
+    const std::string access = AccessText(forWriting);
+    switch (opening.outcome) {
+    case UdisksOpening::Outcome::Refused:
+        return "Permission denied: udisks2 did not let Mirvel open " + path + " for " + access +
+               " (" + opening.reason + "). Who may is decided by polkit's rules for "
+               "org.freedesktop.udisks2.open-device; ask an administrator.";
+    case UdisksOpening::Outcome::Dismissed:
+        return "The request for permission to open " + path + " for " + access +
+               " was dismissed: Mirvel did not open the drive.";
+    case UdisksOpening::Outcome::Cancelled:
+        return "Mirvel stopped waiting for permission to open " + path + " for " + access + ".";
+    case UdisksOpening::Outcome::Unavailable:
+    case UdisksOpening::Outcome::Failed:
+    case UdisksOpening::Outcome::Opened:
+        break;
     }
-    std::string where = " The device allows it neither to you nor to its group";
-    if (!rights.groupName.empty())
-        where += " \"" + rights.groupName + "\"";
-    return start + where + " (mode " + ModeText(rights.mode) +
-           "). Ask an administrator to give you the right, or run Mirvel as a user who has it.";
+    return "udisks2 could not open " + path + " for " + access + ": " + opening.reason + ".";
 }
 
 std::string DrivePermissionText(const std::string& path, const std::string& systemText)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "disk/disk_format.h"
+#include "disk/permission_request.h"
 
 #include <cstdint>
 #include <memory>
@@ -81,6 +82,12 @@ public:
     void UseGeometry(const DiskGeometry& geometry) { m_geometry = geometry; }
     const DiskGeometry& Geometry() const { return m_geometry; }
 
+    // How to ask for rights the system refuses, for a backend that can
+    // (disk/permission_request.h); the others never ask.
+    void AskPermissionAs(const PermissionRequest& request) { m_permission = request; }
+    const PermissionRequest& Permission() const { return m_permission; }
+
 private:
     DiskGeometry m_geometry = StandardFormat().geometry;
+    PermissionRequest m_permission;
 };

@@ -25,13 +25,24 @@ struct UdisksOpening {
     std::string reason;
 };
 
+// How a request waits for its answer.
+struct UdisksWait {
+    // Polkit may ask the person through their agent; otherwise it answers
+    // from its rules alone.
+    bool interactive = true;
+    // Called once udisks2 knows the device, just before it is asked to open
+    // it (when the person may be asked); may be empty.
+    std::function<void()> asking;
+    // Asked about every 100 ms while the answer is awaited; false drops the
+    // request (Cancelled).  Empty: the answer is awaited.
+    std::function<bool()> stillWanted;
+};
+
 // Asks udisks2 on the system bus for the block device whose node is
 // `devicePath` and opens it with `access` and the further open() flags
-// `extraFlags` (such as O_EXCL, O_DIRECT).  With `interactive`, polkit may
-// ask the person through their agent; without, it answers from its rules.
-// Blocks until the answer, asking `stillWanted` about every 100 ms; when it
-// says false the request is dropped and Cancelled returned.  Everything
-// udisks2 answers is checked: the descriptor must be a block device, the
-// very device of `devicePath`, open with the access asked for.
+// `extraFlags` (such as O_DIRECT, O_NONBLOCK).  Blocks until the answer, as
+// `wait` says.  Everything udisks2 answers is checked: the descriptor must
+// be a block device, the very device of `devicePath`, open with the access
+// asked for.
 UdisksOpening OpenThroughUdisks(const std::string& devicePath, UdisksAccess access, int extraFlags,
-                                bool interactive, const std::function<bool()>& stillWanted);
+                                const UdisksWait& wait);

@@ -179,7 +179,7 @@ bool IsTheDevice(int fd, const std::string& devicePath, UdisksAccess access)
 }  // namespace
 
 UdisksOpening OpenThroughUdisks(const std::string& devicePath, UdisksAccess access, int extraFlags,
-                                bool interactive, const std::function<bool()>& stillWanted)
+                                const UdisksWait& wait)
 {
     sd_bus* rawBus = nullptr;
     const int opened = sd_bus_open_system(&rawBus);
@@ -190,6 +190,7 @@ UdisksOpening OpenThroughUdisks(const std::string& devicePath, UdisksAccess acce
     const std::string object = BlockObjectOf(bus.get(), devicePath, failure);
     if (object.empty())
         return failure;
+    const bool interactive = wait.interactive;
     Message call = OpenDeviceCall(bus.get(), object, access, extraFlags, interactive);
     if (!call)
         return Ending(UdisksOpening::Outcome::Failed, "the request to udisks2 could not be made");
@@ -201,7 +202,9 @@ UdisksOpening OpenThroughUdisks(const std::string& devicePath, UdisksAccess acce
     Slot slot(rawSlot);
     if (sent < 0)
         return Ending(UdisksOpening::Outcome::Failed, std::strerror(-sent));
-    AwaitAnswer(bus.get(), pending, stillWanted);
+    if (wait.asking)
+        wait.asking();
+    AwaitAnswer(bus.get(), pending, wait.stillWanted);
     if (pending.result.outcome != UdisksOpening::Outcome::Opened)
         return pending.result;
     if (!IsTheDevice(pending.result.fd, devicePath, access)) {

@@ -16,6 +16,16 @@ void CJobContext::ShowCompletion(const std::string& text, const std::string& cap
     ShowMessage(text + "\n\n" + DiskHashLine(sha256), caption);
 }
 
+std::string WaitingForPermissionText(const std::string& device)
+{
+    return "Waiting for permission to open " + device + " ...";
+}
+
+void CJobContext::AskingPermission(const std::string& device)
+{
+    SetStatus(WaitingForPermissionText(device));
+}
+
 bool CJobContext::OfferRescue(const std::string&, const std::string&)
 {
     return false;

@@ -31,6 +31,10 @@ enum class JobPhase {
 // "SHA-256: HASH", the line that shows a disk's hash after a job.
 std::string DiskHashLine(const std::string& sha256);
 
+// The status while a drive waits for the person's permission to open the
+// device (polkit asking through udisks2).
+std::string WaitingForPermissionText(const std::string& device);
+
 // The caption of the system error report (CJobContext::ShowSystemError).
 inline constexpr const char* kSystemErrorCaption = "Ooops!!! An Error";
 
@@ -85,6 +89,12 @@ public:
     // No is the default answer.  True for Yes.  Where no rescue can follow,
     // nothing is asked: false.
     virtual bool OfferRescue(const std::string& text, const std::string& caption);
+    // The drive is about to ask for the person's permission to open
+    // `device` (disk/permission_request.h); returns once they can be asked.
+    // By default the status says so (WaitingForPermissionText); a front end
+    // that must provide the means of asking (a terminal's text agent) does
+    // so too.
+    virtual void AskingPermission(const std::string& device);
     // The job enters the phase: a dialog switches its controls for it.
     virtual void SetJobPhase(JobPhase phase) = 0;
     // Shows the kind's idle caption ("&Start", "W&rite") or "Cancel", with

@@ -9,6 +9,7 @@
 #include "image/unfinished_files.h"
 #include "jobs/compression_stage.h"
 #include "jobs/disk_steps.h"
+#include "jobs/drive_for_job.h"
 #include "jobs/leftover_cleanup.h"
 #include "jobs/progress_text.h"
 #include "jobs/save_kind.h"
@@ -64,9 +65,10 @@ public:
         }
         m_context.SetStatus("Reseting Drive.");
         // The disk in the drive decides how many sectors make the image.
-        m_drive = OpenDrive(m_context.m_drive, m_disk, DriveStart::AfterReset);
+        m_drive = OpenDrive(DriveForJob(m_context, DriveNeed::Reading, "Reseting Drive."), m_disk,
+                            DriveStart::AfterReset);
         if (m_drive == nullptr)
-            return NoDiskFormatEnding();
+            return m_context.m_bRunning == 0 ? CancelEnding() : NoDiskFormatEnding();
         const int total = Geometry().TotalSectors();
         m_context.SetProgressRange(0, total);
         for (int n = 0; n < total; ++n) {

@@ -6,6 +6,7 @@
 #include "image/output_file.h"
 #include "image/temp_image.h"
 #include "jobs/compression_stage.h"
+#include "jobs/drive_for_job.h"
 #include "jobs/leftover_cleanup.h"
 #include "platform/utf8_path.h"
 #include "rescue/disk_image_loader.h"
@@ -222,7 +223,8 @@ private:
     bool DiskFitsTheWork(std::string& error)
     {
         DiskInDrive disk;
-        m_drive = OpenDrive(m_context.m_drive, disk, DriveStart::AfterReset);
+        m_drive = OpenDrive(DriveForJob(m_context, DriveNeed::Writing, "Reseting Drive."), disk,
+                            DriveStart::AfterReset);
         if (m_drive == nullptr) {
             error = disk.failure + "\nNothing was read from " + DrivePath() + "; " +
                     (m_resuming ? "the image and its map are left as they were"

@@ -4,6 +4,7 @@
 #include "disk/drive.h"
 #include "image/disk_hashes.h"
 #include "jobs/disk_steps.h"
+#include "jobs/drive_for_job.h"
 #include "jobs/image_rejection.h"
 #include "jobs/leftover_cleanup.h"
 #include "jobs/progress_text.h"
@@ -71,9 +72,10 @@ public:
         }
         // The disk in the drive decides how many sectors are written, and
         // whether the image fits it; both before the first sector.
-        m_drive = OpenDrive(m_context.m_drive, m_disk, DriveStart::AsItIs);
+        m_drive = OpenDrive(DriveForJob(m_context, DriveNeed::Writing, kPreparingStatus), m_disk,
+                            DriveStart::AsItIs);
         if (m_drive == nullptr)
-            return NoDiskFormatEnding();
+            return m_context.m_bRunning == 0 ? CancelEnding() : NoDiskFormatEnding();
         if (!ImageFitsTheDisk())
             return Ending(JobOutcome::Failed);
         const int total = Geometry().TotalSectors();

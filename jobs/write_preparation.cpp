@@ -43,7 +43,7 @@ int Unpack(CJobContext& context, std::string& path, const ImageCheck& check,
     case UnpackStatus::Unpacked:
         break;
     }
-    context.SetStatus("Preparing to write...");
+    context.SetStatus(kPreparingStatus);
     path = unpackedPath;
     return kImageUnpacked;
 }

@@ -28,6 +28,7 @@ std::string LongerThanADiskText(const DiskGeometry& disk);
 // UnpackLimit() bytes (image/disk_unpacker.h).
 std::string LongerThanAnyDiskText();
 inline constexpr const char* kWarningCaption = "Warning";
+inline constexpr const char* kPreparingStatus = "Preparing to write...";
 
 // Checks the image at `path` before a write and unpacks a packed one into
 // the job's directory, replacing `path` by the unpacked image's path on
