@@ -27,4 +27,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(MIRVEL_BUILD_GUI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 endif()
+# Through udisks2 an ordinary user opens a drive the system keeps from them,
+# polkit asking for their password; without it Mirvel still works for those
+# who have the right.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS udisks2)
 include(CPack)

@@ -1,6 +1,7 @@
 #include "disk/drive_list_posix.h"
 
 #include "disk/disk_format.h"
+#include "disk/udisks_drives.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -95,7 +96,25 @@ std::vector<DriveEntry> ListFloppyDrives(const std::string& sysRoot, const std::
     return drives;
 }
 
+std::vector<DriveEntry> WithUdisksNames(const std::vector<DriveEntry>& udisks,
+                                        const std::vector<DriveEntry>& sysfs)
+{
+    std::vector<DriveEntry> drives = udisks;
+    for (const DriveEntry& drive : sysfs) {
+        const bool known = std::any_of(udisks.begin(), udisks.end(),
+                                       [&](const DriveEntry& named) { return named.path == drive.path; });
+        if (!known)
+            drives.push_back(drive);
+    }
+    std::sort(drives.begin(), drives.end(),
+              [](const DriveEntry& a, const DriveEntry& b) { return a.path < b.path; });
+    return drives;
+}
+
 std::vector<DriveEntry> ListFloppyDrives()
 {
-    return ListFloppyDrives("/sys", "/dev");
+    const std::vector<DriveEntry> sysfs = ListFloppyDrives("/sys", "/dev");
+    if (const std::optional<std::vector<DriveEntry>> udisks = ListUdisksFloppyDrives())
+        return WithUdisksNames(*udisks, sysfs);
+    return sysfs;
 }

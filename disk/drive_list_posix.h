@@ -10,3 +10,9 @@
 // for /sys and /dev (tests give a fake tree); a device is listed only when
 // its node exists under devRoot.
 std::vector<DriveEntry> ListFloppyDrives(const std::string& sysRoot, const std::string& devRoot);
+
+// The list where udisks2 runs: its floppy drives with their names
+// (disk/udisks_drives.h), and the drives of the sysfs list it does not know.
+// Sorted by path.
+std::vector<DriveEntry> WithUdisksNames(const std::vector<DriveEntry>& udisks,
+                                        const std::vector<DriveEntry>& sysfs);

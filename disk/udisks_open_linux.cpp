@@ -4,7 +4,7 @@
 
 #include "disk/udisks_open.h"
 
-#include <systemd/sd-bus.h>
+#include "disk/udisks_bus_linux.h"
 
 #include <cstdint>
 #include <cstring>
@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr const char* kService = "org.freedesktop.UDisks2";
 constexpr const char* kManagerPath = "/org/freedesktop/UDisks2/Manager";
 constexpr const char* kBlockPrefix = "/org/freedesktop/UDisks2/block_devices/";
 constexpr std::uint64_t kPollMicroseconds = 100000;
@@ -23,35 +22,17 @@ constexpr std::uint64_t kPollMicroseconds = 100000;
 // waiting sooner.
 constexpr std::uint64_t kInteractiveTimeoutMicroseconds = 30ull * 60 * 1000000;
 constexpr std::uint64_t kQuietTimeoutMicroseconds = 60ull * 1000000;
-constexpr std::size_t kLongestReason = 300;
 
-struct BusUnref {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
-struct MessageUnref {
-    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
-};
 struct SlotUnref {
     void operator()(sd_bus_slot* slot) const { sd_bus_slot_unref(slot); }
 };
-using Bus = std::unique_ptr<sd_bus, BusUnref>;
-using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
 using Slot = std::unique_ptr<sd_bus_slot, SlotUnref>;
-
-// What a bus peer says is shown to a person: printable ASCII only, bounded.
-std::string SafeText(std::string_view text)
-{
-    std::string safe;
-    for (char c : text.substr(0, kLongestReason))
-        safe += (c >= 0x20 && c < 0x7f) ? c : '?';
-    return safe;
-}
 
 UdisksOpening Ending(UdisksOpening::Outcome outcome, std::string_view reason)
 {
     UdisksOpening opening;
     opening.outcome = outcome;
-    opening.reason = SafeText(reason);
+    opening.reason = SafeBusText(reason);
     return opening;
 }
 
@@ -83,7 +64,7 @@ std::string BlockObjectOf(sd_bus* bus, const std::string& devicePath, UdisksOpen
 {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* rawReply = nullptr;
-    const int called = sd_bus_call_method(bus, kService, kManagerPath, "org.freedesktop.UDisks2.Manager",
+    const int called = sd_bus_call_method(bus, kUdisksService, kManagerPath, "org.freedesktop.UDisks2.Manager",
                                           "ResolveDevice", &error, &rawReply, "a{sv}a{sv}", 1, "path",
                                           "s", devicePath.c_str(), 0);
     Message reply(rawReply);
@@ -125,7 +106,7 @@ int TakeOpenAnswer(sd_bus_message* answer, void* userdata, sd_bus_error*)
     pending.result.outcome = pending.result.fd >= 0 ? UdisksOpening::Outcome::Opened
                                                     : UdisksOpening::Outcome::Failed;
     if (pending.result.fd < 0)
-        pending.result.reason = SafeText(std::strerror(errno));
+        pending.result.reason = SafeBusText(std::strerror(errno));
     return 0;
 }
 
@@ -133,7 +114,7 @@ Message OpenDeviceCall(sd_bus* bus, const std::string& object, UdisksAccess acce
                        bool interactive)
 {
     sd_bus_message* raw = nullptr;
-    if (sd_bus_message_new_method_call(bus, &raw, kService, object.c_str(),
+    if (sd_bus_message_new_method_call(bus, &raw, kUdisksService, object.c_str(),
                                        "org.freedesktop.UDisks2.Block", "OpenDevice") < 0)
         return nullptr;
     Message call(raw);

@@ -14,7 +14,8 @@ set -eu
 # openbox window manager of the dialog tests on a real X server, and
 # ImageMagick's import, which takes the screenshots of the dialogs in docs/.
 # The ninth: sd-bus (libsystemd), the D-Bus client that asks udisks2 to open
-# a drive, and udisks2 itself with udev and dbusmock's polkit for its tests.
+# a drive, and for its tests udisks2 itself with udev, the bus daemon,
+# dbusmock's polkit and python's D-Bus for a stand-in udisks2.
 packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time
           nettle-dev zlib1g-dev
           qt6-base-dev qt6-svg-dev fonts-dejavu-core
@@ -23,7 +24,7 @@ packages="build-essential cmake pkg-config libgtest-dev libbz2-dev bzip2 time
           clang-14 libclang-rt-14-dev
           gddrescue mtools dosfstools
           openbox imagemagick
-          libsystemd-dev udisks2 udev python3-dbusmock"
+          libsystemd-dev udisks2 udev dbus python3-dbusmock python3-dbus python3-gi"
 
 missing=""
 for package in $packages; do

@@ -20,16 +20,18 @@ fi
 deb="$work/package/mirvel_${VERSION}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { ls "$work/package"; fail "no package $deb"; finish; }
 
-# Dependencies: computed ones present, and none beyond Qt 6, libbz2 and the
-# hash libraries.
+# Dependencies: computed ones present, and none beyond Qt 6, libbz2, the
+# hash libraries and sd-bus (libsystemd); udisks2 recommended, for the users
+# without rights to their drive.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libbz2-1.0 libnettle8 zlib1g libqt6widgets6 libqt6svg6 qt6-qpa-plugins libc6; do
+for library in libbz2-1.0 libnettle8 zlib1g libqt6widgets6 libqt6svg6 qt6-qpa-plugins libc6 libsystemd0; do
     echo "$depends" | grep -q "\b$library\b" || fail "Depends lacks $library"
 done
 echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' |
-    grep -Ev '^(libc6|libstdc\+\+6|libgcc-s1|libbz2-1\.0|libnettle8|zlib1g|libqt6[a-z0-9]*|qt6-qpa-plugins)$' \
-        >"$work/foreign" && fail "Depends names more than Qt 6, libbz2, Nettle and zlib: $(cat "$work/foreign")"
+    grep -Ev '^(libc6|libstdc\+\+6|libgcc-s1|libbz2-1\.0|libnettle8|zlib1g|libqt6[a-z0-9]*|qt6-qpa-plugins|libsystemd0)$' \
+        >"$work/foreign" && fail "Depends names more than Qt 6, libbz2, Nettle, zlib and libsystemd: $(cat "$work/foreign")"
+[ "$(dpkg-deb -f "$deb" Recommends)" = udisks2 ] || fail "the package does not recommend udisks2"
 [ "$(dpkg-deb -f "$deb" Package)" = mirvel ] || fail "the package is not called mirvel"
 [ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || fail "the package version is not $VERSION"
 

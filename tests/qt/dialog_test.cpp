@@ -10,10 +10,8 @@
 #include "qt/controls/qt_bridge.h"
 #include "rescue/rescue_map.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -23,41 +21,6 @@
 #include <QWindow>
 #include <filesystem>
 #include <unistd.h>
-
-QString TextOf(QWidget* widget)
-{
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        return button->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return edit->text();
-    return qobject_cast<QLabel*>(widget)->text();
-}
-
-void Press(QWidget* widget)
-{
-    QWidget* top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      widget->mapTo(top, widget->rect().center()));
-}
-
-void Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QWindow* focused = QGuiApplication::focusWindow();
-    QVERIFY2(focused != nullptr, "no window has the keyboard");
-    QTest::keyClick(focused, key, modifiers);
-}
-
-void DoubleClick(QWidget* widget)
-{
-    QWidget* top = widget->window();
-    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                       widget->mapTo(top, widget->rect().center()));
-}
-
-QImage PictureOf(QWidget* widget)
-{
-    return widget->grab().toImage();
-}
 
 bool LockSetIs(CDiskImageDlg& dialog, JobKind kind, bool enabled)
 {

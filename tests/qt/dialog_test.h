@@ -12,6 +12,7 @@
 #include "qt/diskimage_app.h"
 #include "qt/diskimage_dlg.h"
 #include "tests/qt/message_box_watcher.h"
+#include "tests/qt/widget_input.h"
 #include "tests/support/virtual_drive.h"
 
 #include <QDir>
@@ -32,16 +33,6 @@ class RescueMap;
 inline constexpr const char* kReadDone =
     "Image creation successful.\nThe disk: 1.44 MB, 3.5-inch high density (2880 sectors).";
 
-// The text a button, a field or a label shows.
-QString TextOf(QWidget* widget);
-// A left click in the middle of the widget, delivered to its window.
-void Press(QWidget* widget);
-// A key pressed on the keyboard: it goes to the window that has the focus.
-void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-// A double click as the window system delivers it: press, release, a
-// double-click event in place of the second press, release.
-void DoubleClick(QWidget* widget);
-QImage PictureOf(QWidget* widget);
 // Every control of kind's lock set but the job's own button is enabled (or
 // every one disabled).
 bool LockSetIs(CDiskImageDlg& dialog, JobKind kind, bool enabled);
