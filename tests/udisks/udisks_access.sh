@@ -35,7 +35,7 @@ chown -R "$user:$user" "$work/user"
 # program's); as_user runs it in a shell of its own.
 become_user() {
     exec setpriv --reuid=$user --regid=$user --clear-groups \
-        env -i PATH="$PATH" HOME="$work/user" XDG_CONFIG_HOME="$work/user/config" \
+        env -i PATH="${user_path:-$PATH}" HOME="$work/user" XDG_CONFIG_HOME="$work/user/config" \
         XDG_RUNTIME_DIR="$work/user/runtime" TMPDIR="$work/user" \
         DBUS_SYSTEM_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS" \
         QT_QPA_PLATFORM=offscreen "$@"
@@ -77,6 +77,31 @@ snapshot
 expect 0 as_user "$cli" read --rescue --drive "$loop" "$work/user/rescued.img"
 same "$work/user/rescued.img" "$work/user/disk-now.img"
 grep -q '^0x00000000  0x00168000  +$' "$work/user/rescued.img.map" || fail "the rescue's map is not whole"
+
+echo "-- mirvel-cli at a terminal: polkit's text agent asks there"
+# A stand-in for pkttyagent that says how it was started, registers at
+# once (it closes the descriptor it was given) and stays until ended.
+mkdir -p "$work/agent"
+cat > "$work/agent/pkttyagent" <<AGENT
+#!/bin/sh
+echo "\$*" > "$work/user/agent.args"
+echo \$\$ > "$work/user/agent.pid"
+while [ \$# -gt 0 ]; do [ "\$1" = --notify-fd ] && eval "exec \$2>&-"; shift; done
+exec sleep 300
+AGENT
+chmod 755 "$work/agent/pkttyagent"
+(user_path="$work/agent:$PATH" && become_user script -qec \
+    "$cli read --drive $loop $work/user/at-terminal.img" /dev/null) > "$work/out" 2>&1 < /dev/null &
+wait $! || fail "a read at a terminal failed: $(cat "$work/out")"
+same "$work/user/at-terminal.img" "$work/user/disk-now.img"
+grep -Eq '^--fallback --process [0-9]+ --notify-fd [0-9]+$' "$work/user/agent.args" ||
+    fail "the text agent was not started for the program: $(cat "$work/user/agent.args" 2>&1)"
+! kill -0 "$(cat "$work/user/agent.pid")" 2> /dev/null || fail "the text agent outlived the program"
+rm -f "$work/user/agent.args"
+(user_path="$work/agent:$PATH" && become_user "$cli" read --drive "$loop" \
+    "$work/user/no-terminal.img") > "$work/out" 2>&1 < /dev/null &
+wait $! || fail "a read without a terminal failed: $(cat "$work/out")"
+absent "$work/user/agent.args"
 
 echo "-- mirvel-cli: refused, nothing is read or written"
 grant_open no
