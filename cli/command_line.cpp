@@ -41,6 +41,8 @@ bool ParseAction(const std::string& word, CliAction& action)
         action = CliAction::Files;
     else if (word == "hash")
         action = CliAction::Hash;
+    else if (word == "batch")
+        action = CliAction::Batch;
     else
         return false;
     return true;
@@ -62,6 +64,60 @@ int TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const s
         return 0;
     value = argument.substr(name.size() + 1);
     return value.empty() ? -1 : 1;
+}
+
+bool ParseBatchCount(const std::string& text, int& count)
+{
+    if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    count = std::stoi(text);
+    return count >= 1 && count <= kMaxBatchCount;
+}
+
+// The options of batch, which takes no operand.
+std::string CheckBatch(CliCommand& command, const std::vector<std::string>& operands, bool retriesGiven)
+{
+    if (!operands.empty())
+        return "batch takes no IMAGE: the images go into the folder --into names";
+    if (command.into.empty())
+        return "batch needs --into DIR, the folder for the images";
+    if (command.rescue || retriesGiven || !command.map.empty())
+        return "--rescue, --retries and --map belong to the read command; a batch rescues by itself";
+    for (std::size_t i = 0; i < command.drives.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (command.drives[i] == command.drives[j])
+                return "the drive " + command.drives[i] + " is given twice";
+    return {};
+}
+
+// The options only batch takes: true when `argument` was one of them, with
+// error set when its value is not usable.
+bool TakeBatchOption(const std::vector<std::string>& arguments, std::size_t& i, CliCommand& command,
+                     std::string& error)
+{
+    const std::string option = arguments[i].substr(0, arguments[i].find('='));
+    std::string value;
+    if (const int into = TakeValue(arguments, i, "--into", value); into != 0) {
+        error = into < 0 ? "--into needs a folder" : "";
+        command.into = value;
+    } else if (const int name = TakeValue(arguments, i, "--name", value); name != 0) {
+        error = name < 0 ? "--name needs a pattern" : "";
+        command.namePattern = value;
+    } else if (const int kind = TakeValue(arguments, i, "--kind", value); kind != 0) {
+        error = kind < 0 || (value != "img" && value != "cim" && value != "exe")
+                    ? "--kind needs img, cim or exe"
+                    : "";
+        command.kind = value;
+    } else if (const int count = TakeValue(arguments, i, "--count", value); count != 0) {
+        error = count < 0 || !ParseBatchCount(value, command.count)
+                    ? "--count needs a number from 1 to " + std::to_string(kMaxBatchCount)
+                    : "";
+    } else {
+        return false;
+    }
+    if (error.empty() && command.action != CliAction::Batch)
+        error = option + " belongs to the batch command";
+    return true;
 }
 
 bool ParseRetries(const std::string& text, int& retries)
@@ -110,6 +166,10 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
                    drive != DriveOptionTake::NotDriveOption) {
             if (drive == DriveOptionTake::MissingPath)
                 return Failure("--drive needs a path");
+            command.drives.push_back(command.drive);
+        } else if (std::string error; TakeBatchOption(arguments, i, command, error)) {
+            if (!error.empty())
+                return Failure(error);
         } else if (argument == "--rescue") {
             command.rescue = true;
         } else if (argument == "--unfinished") {
@@ -130,6 +190,11 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
         } else {
             return Failure("unknown option '" + argument + "'");
         }
+    }
+    if (command.action == CliAction::Batch) {
+        if (const std::string misfit = CheckBatch(command, operands, retriesGiven); !misfit.empty())
+            return Failure(misfit);
+        return CliParseResult{true, command, {}};
     }
     if (operands.empty())
         return Failure("the IMAGE file is missing");
@@ -162,6 +227,8 @@ std::string HelpText()
                        "       mirvel-cli write [--drive PATH] [--no-verify] IMAGE\n"
                        "       mirvel-cli files [--map MAPFILE] IMAGE\n"
                        "       mirvel-cli hash [--unfinished] IMAGE...\n"
+                       "       mirvel-cli batch --into DIR [--drive PATH]... [--name PATTERN]\n"
+                       "                        [--kind img|cim|exe] [--count N]\n"
                        "       mirvel-cli --help | --version\n"
                        "\n"
                        "Reads a whole 1.44 MB floppy disk, sector by sector, into an image file,\n"
@@ -196,11 +263,25 @@ std::string HelpText()
                        "                 dates, marking damaged ones when IMAGE.map is there;\n"
                        "                 an unfinished read is listed only with its map named\n"
                        "                 by --map\n"
+                       "  batch --into DIR\n"
+                       "                 image a series of disks into the folder DIR: wait for\n"
+                       "                 a disk in each drive, read it (as a rescue where a\n"
+                       "                 sector fails, its map beside the image), save it as\n"
+                       "                 DIR/NAME.KIND, add its row to DIR/catalogue.csv, say\n"
+                       "                 \"Insert the next disk\" and wait until it is taken out\n"
+                       "                 and another put in; a name that exists takes the next\n"
+                       "                 number, a disk read before is said to be the same\n"
+                       "  --name PATTERN the images' names: {n} the disk's number (four\n"
+                       "                 digits; {n:6} six), {label} its volume label,\n"
+                       "                 {date} YYYY-MM-DD (default disk-{n})\n"
+                       "  --kind KIND    img (default), cim or exe\n"
+                       "  --count N      end after N disks in all; without it, Ctrl-C ends\n"
+                       "                 the series after saving what was read\n"
                        "  --drive PATH   the drive to use: a floppy device or volume, or a\n"
                        "                 regular file of a known disk size standing in for one\n"
                        "                 (default: $MIRVEL_DRIVE when set, else ") +
            DefaultDrivePath() +
-           ")\n"
+           "); batch takes it once for each drive of the series, all read at once\n"
            "  -h, --help     show this help\n"
            "  --version      show the version\n"
            "\n"
@@ -218,7 +299,8 @@ std::string HelpText()
            "Exit status: 0 done, 1 failed, 2 usage error, 3 stopped by a second\n"
            "Ctrl-C, 4 rescued with sectors that could not be read (the image is\n"
            "whole, those sectors zeros), 128 + the signal's number when cancelled\n"
-           "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+           "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).  A batch exits 0 when every disk\n"
+           "was whole, 4 when some had bad sectors, 1 when a disk failed.\n";
 }
 
 std::string VersionText()

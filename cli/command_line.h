@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class CliAction { Help, Version, Read, Write, Files, Hash };
+enum class CliAction { Help, Version, Read, Write, Files, Hash, Batch };
 
 struct CliCommand {
     CliAction action = CliAction::Help;
@@ -18,7 +18,17 @@ struct CliCommand {
     // hash: an image whose map says its read is unfinished is hashed as it
     // is (--unfinished), instead of refused
     bool unfinished = false;
+    // batch: the folder (--into), the drives (--drive, each once, in
+    // order; empty for the default drive), the name pattern (--name), the
+    // images' kind (--kind) and the disks in all (--count, 0 for no end)
+    std::string into;
+    std::vector<std::string> drives;
+    std::string namePattern;
+    std::string kind = "img";
+    int count = 0;
 };
+
+inline constexpr int kMaxBatchCount = 1000000;
 
 inline constexpr int kMaxRetries = 1000;
 

@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 #include "console/console_context.h"
 #include "console/job_runner.h"
+#include "console/series_console.h"
 #include "console/self_path.h"
 #include "console/terminal.h"
 #include "disk/drive_option.h"
@@ -17,11 +18,15 @@
 #include "rescue/file_listing.h"
 #include "rescue/map_file.h"
 #include "rescue/rescue_report.h"
+#include "series/name_pattern.h"
 #include "jobs/save_kind.h"
 #include "jobs/unfinished_image.h"
 #include "jobs/write_job.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -50,6 +55,7 @@ int UsageError(const std::string& reason)
                  "       mirvel-cli write [--drive PATH] [--no-verify] IMAGE\n"
                  "       mirvel-cli files [--map MAPFILE] IMAGE\n"
                  "       mirvel-cli hash [--unfinished] IMAGE...\n"
+                 "       mirvel-cli batch --into DIR [--drive PATH]... [--name PATTERN] [--kind img|cim|exe] [--count N]\n"
                  "Try 'mirvel-cli --help' for more information.\n",
                  reason.c_str());
     return kExitUsage;
@@ -186,6 +192,38 @@ int HashImages(const CliCommand& command)
     return allHashed ? kExitDone : kExitFailed;
 }
 
+// How long a drive of a series waits between two looks for a disk change:
+// a second, or less where MIRVEL_LOOK_INTERVAL_MS says (from 10 ms), for
+// tests whose drives are files.
+std::chrono::milliseconds LookInterval()
+{
+    constexpr long kLongest = 1000;
+    constexpr long kShortest = 10;
+    const char* text = std::getenv("MIRVEL_LOOK_INTERVAL_MS");
+    const long asked = text != nullptr ? std::strtol(text, nullptr, 10) : kLongest;
+    return std::chrono::milliseconds(std::clamp(asked, kShortest, kLongest));
+}
+
+int RunBatch(const CliCommand& command, const char* argv0, const std::string& commandLine)
+{
+    SeriesSettings settings;
+    std::string error;
+    if (!ParseNamePattern(command.namePattern.empty() ? kDefaultNamePattern : command.namePattern,
+                          settings.pattern, error))
+        return UsageError(error);
+    settings.folder = command.into;
+    settings.kind = command.kind;
+    settings.count = command.count;
+    settings.commandLine = commandLine;
+    settings.lookInterval = LookInterval();
+    settings.stubDirectory = StartDirectory();
+    settings.installedStub = InstalledStubPath(OwnProgramPath(argv0));
+    const std::vector<std::string> drives = command.drives.empty() ? std::vector<std::string>{""} : command.drives;
+    for (const std::string& drive : drives)
+        settings.drives.push_back(DriveAtPath(ResolveDrivePath(drive)));
+    return RunSeriesOnConsole(std::move(settings));
+}
+
 int RunJob(const CliCommand& command, const char* argv0, const std::string& commandLine)
 {
     CConsoleJobContext context(stdout, stderr, ProgressOutputOf(stdout));
@@ -226,5 +264,7 @@ int main(int argc, char** argv)
         return ListFiles(parsed.command);
     if (parsed.command.action == CliAction::Hash)
         return HashImages(parsed.command);
+    if (parsed.command.action == CliAction::Batch)
+        return RunBatch(parsed.command, argc > 0 ? argv[0] : nullptr, CommandLineText(argc, argv));
     return RunJob(parsed.command, argc > 0 ? argv[0] : nullptr, CommandLineText(argc, argv));
 }

@@ -54,6 +54,13 @@ std::string PhaseText(RescuePhase phase, int pass, int retries)
     return "finished";
 }
 
+DiskHashes DiskHashesOf(const std::vector<std::uint8_t>& disk)
+{
+    DiskHasher hasher;
+    hasher.Add(disk.data(), disk.size());
+    return hasher.Finish();
+}
+
 class RescueJob : public RescueMapListener {
 public:
     RescueJob(CJobContext& context, const RescueRequest& request)
@@ -423,23 +430,24 @@ private:
         const bool packed = !Packed() || !m_filesReady || Pack();
         if (end == RescueEnd::Cancelled)
             m_context.ShowMessage("Operation Cancelled.", "Alert!");
-        result.report = RescueReportText(m_map, m_geometry, seconds, m_image) + HashLine();
+        result.hashes = DiskHashesOf(m_image);
+        result.report = RescueReportText(m_map, m_geometry, seconds, m_image) + HashLine(result.hashes.sha256);
         if (m_filesReady)
             result.report += "Map: " + m_mapPath + "\n";
         if (!packed)
             return Ended(result);
         result.outcome = end == RescueEnd::Cancelled ? JobOutcome::Cancelled : JobOutcome::Succeeded;
         result.sectorsUnreadable = !m_map.AllFinished();
+        result.format = FormatOfGeometry(m_geometry);
+        result.sectorsNotRescued = m_map.Sectors() - m_map.Count(SectorState::Finished);
+        result.disk = std::move(m_image);
         return Ended(result);
     }
 
     // The disk's SHA-256 once every sector is in, as a read gives it; until
     // then that of the image as it stands.
-    std::string HashLine() const
+    std::string HashLine(const std::string& sha256) const
     {
-        DiskHasher hasher;
-        hasher.Add(m_image.data(), m_image.size());
-        const std::string sha256 = hasher.Finish().sha256;
         if (m_map.AllFinished())
             return "SHA-256: " + sha256 + "\n";
         return "SHA-256 of the image, unread sectors as zeros: " + sha256 + "\n";

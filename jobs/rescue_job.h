@@ -13,6 +13,7 @@
 #include "jobs/job_context.h"
 #include "jobs/job_outcome.h"
 #include "disk/disk_format.h"
+#include "image/disk_hashes.h"
 #include "rescue/rescue_map.h"
 
 #include <cstdint>
@@ -51,6 +52,13 @@ struct RescueResult {
     // The image and map are whole but some sectors could not be read.
     bool sectorsUnreadable = false;
     std::string report;  // the end report, when the rescue ran
+    // When the rescue ran: the disk's format, the disk as the image holds
+    // it (sectors not rescued are zeros), its hashes, and how many of its
+    // sectors are not rescued.  For a host that catalogues the disk.
+    const DiskFormat* format = nullptr;
+    std::vector<std::uint8_t> disk;
+    DiskHashes hashes;
+    int sectorsNotRescued = 0;
 };
 
 // Runs the job on the calling thread for the image at

@@ -5,13 +5,14 @@
 #   image/     (image formats)             may use: disk, platform
 #   rescue/    (the rescue, its map, FAT12) may use: disk, image, platform
 #   jobs/      (jobs and their stages)     may use: disk, image, rescue, platform
+#   series/    (a series of disks, its catalogue) may use: jobs, disk, image, rescue, platform
 #   sim/       (the drive timing model)    may use: disk, platform
 #   controls/  (toolkit-free painters)     may use: nothing of ours
-#   dialog/    (toolkit-free dialog logic) may use: controls, jobs, rescue, image, disk, platform
+#   dialog/    (toolkit-free dialog logic) may use: controls, series, jobs, rescue, image, disk, platform
 # and the front ends: the console programs, which share console/, and the two
 # dialogs (qt/, win32/), none of which reaches into another:
-#   console/   (what both share)           may use: jobs, rescue, image, disk, platform
-#   cli/, sfx/ (mirvel-cli, SFX.exe)       may use: console, jobs, rescue, image, disk, platform
+#   console/   (what both share)           may use: series, jobs, rescue, image, disk, platform
+#   cli/, sfx/ (mirvel-cli, SFX.exe)       may use: console, series, jobs, rescue, image, disk, platform
 # mirvel/ is the build's own generated header folder, open to all.
 # Usage: layers.sh SOURCE_DIR
 cd "${1:?usage: layers.sh SOURCE_DIR}" || exit 2
@@ -41,12 +42,13 @@ check disk platform
 check image disk platform
 check rescue disk image platform
 check jobs disk image rescue platform
+check series jobs disk image rescue platform
 check sim disk platform
 check controls
-check dialog controls jobs rescue image disk platform
-check console jobs rescue image disk platform
-check cli console jobs rescue image disk platform
-check sfx console jobs rescue image disk platform
+check dialog controls series jobs rescue image disk platform
+check console series jobs rescue image disk platform
+check cli console series jobs rescue image disk platform
+check sfx console series jobs rescue image disk platform
 
 # The two dialog front ends never reach into each other.
 apart() {
