@@ -13,6 +13,14 @@
 // bad sector may have been gone over by more reads than the copying's one
 // and one per retry pass.
 //
+// A series (`series`) images five disks one after another through the
+// series of mirvel-cli batch, with a person taking 7.5 s to swap each disk
+// while the drive is looked at once a second: its time, without the swaps,
+// against the sum of the five disks' floors (goal: within 1.05x); the looks
+// that find the drive empty cost nothing on the drive, but the look after a
+// swap ends comes up to a second late, and that delay counts.  Each image
+// must equal its disk.
+//
 // Usage: mirvel_drive_bench [--tsv]
 //   --tsv  a header line, then one line per case with the tab-separated
 //          columns operation, latency_ms, mode, modelled_s, floor_s, ratio.
@@ -24,8 +32,10 @@
 #include "jobs/read_job.h"
 #include "jobs/rescue_job.h"
 #include "jobs/write_job.h"
+#include "series/series.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,11 +66,12 @@ public:
     std::vector<std::string> messages;
 };
 
-// The same bytes on every run, none of them alike by sector.
-std::vector<std::uint8_t> DiskContent(const DiskFormat& format)
+// The same bytes on every run, none of them alike by sector; another seed
+// gives another disk.
+std::vector<std::uint8_t> DiskContent(const DiskFormat& format, std::uint32_t seed = 0x9E3779B9u)
 {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(format.geometry.TotalBytes()));
-    std::uint32_t state = 0x9E3779B9u;
+    std::uint32_t state = seed;
     for (std::uint8_t& byte : bytes) {
         state ^= state << 13;
         state ^= state >> 17;
@@ -115,8 +126,8 @@ constexpr int kFailedReadTurns = 3;
 
 struct Case {
     const DiskFormat* format;
-    // "read", "write", "verified" (a write read back), "rescue-good" or
-    // "rescue-all"
+    // "read", "write", "verified" (a write read back), "rescue-good",
+    // "rescue-all" or "series" (five disks, the floor five disks')
     const char* operation;
     double latencyMs;
     bool trackTransfers;
@@ -212,12 +223,124 @@ double RunRescueCase(const Case& c, const Scratch& scratch)
     return std::strcmp(c.operation, "rescue-good") == 0 ? watch.Seconds() : model.ElapsedSeconds();
 }
 
+constexpr int kSeriesDisks = 5;
+constexpr double kSwapSeconds = 7.5;
+
+// The series' time: the drive model's clock plus the waits between looks.
+class SeriesClock {
+public:
+    explicit SeriesClock(const DriveModel& model) : m_model(model) {}
+    double Now() const { return m_waited + m_model.ElapsedSeconds(); }
+    void Wait(std::chrono::milliseconds interval) { m_waited += interval.count() / 1000.0; }
+
+private:
+    const DriveModel& m_model;
+    double m_waited = 0;
+};
+
+// A person at the drive: the first disk is in at the start; once a disk
+// has been read (the first look after it), they take kSwapSeconds to put
+// the next one in.
+class PersonSwapping : public DiskChangeWatch {
+public:
+    PersonSwapping(DriveModel& model, const SeriesClock& clock, const std::vector<std::vector<std::uint8_t>>& disks)
+        : m_model(model), m_clock(clock), m_disks(disks)
+    {
+    }
+
+    DriveLook Look() override
+    {
+        if (m_inserted == 0) {
+            m_inserted = 1;
+            return DriveLook::AnotherDisk;
+        }
+        if (m_swapStart < 0)
+            m_swapStart = m_clock.Now();
+        if (m_clock.Now() < m_swapStart + kSwapSeconds ||
+            m_inserted == static_cast<int>(m_disks.size()))
+            return DriveLook::Empty;
+        m_model.InsertDisk(m_disks[static_cast<std::size_t>(m_inserted++)]);
+        m_swapStart = -1;
+        return DriveLook::AnotherDisk;
+    }
+
+private:
+    DriveModel& m_model;
+    const SeriesClock& m_clock;
+    const std::vector<std::vector<std::uint8_t>>& m_disks;
+    int m_inserted = 0;
+    double m_swapStart = -1;
+};
+
+// Keeps what the bench checks: the images saved, the messages.
+class SeriesRecord : public CSeriesHost {
+public:
+    void WaitingForDisk(int, bool) override {}
+    void DiskStarted(int) override {}
+    void DiskSaved(int, const SavedDisk& disk) override { images.push_back(disk.imagePath); }
+    void DiskKeptUnfinished(int, const std::string& imagePath, const std::string&) override
+    {
+        messages.push_back("kept unfinished: " + imagePath);
+    }
+    void DiskFailed(int, const std::string& reason) override { messages.push_back(reason); }
+    void DiskStatus(int, const std::string&) override {}
+    void DiskProgress(int, int, int) override {}
+    void DiskMessage(int, const std::string& text, const std::string& caption) override
+    {
+        messages.push_back(caption + "|" + text);
+    }
+
+    std::vector<std::string> images;
+    std::vector<std::string> messages;
+};
+
+// Images kSeriesDisks disks through a series; returns its modelled time
+// without the person's swaps.
+double RunSeriesCase(const Case& c, const Scratch& scratch)
+{
+    std::vector<std::vector<std::uint8_t>> disks;
+    for (int n = 0; n < kSeriesDisks; ++n)
+        disks.push_back(DiskContent(*c.format, 0x9E3779B9u + static_cast<std::uint32_t>(n)));
+    DriveModel model(c.Mechanics(), disks[0]);
+    SeriesClock clock(model);
+    SeriesSettings settings;
+    std::string error;
+    if (!ParseNamePattern(kDefaultNamePattern, settings.pattern, error))
+        throw std::runtime_error(error);
+    settings.folder = scratch.PathFor("series");
+    std::filesystem::remove_all(settings.folder);
+    DriveName drive = ModelDrive(model);
+    drive.trackTransfers = c.trackTransfers;
+    settings.drives = {drive};
+    settings.count = kSeriesDisks;
+    settings.watchOf = [&](const DriveName&) { return std::make_unique<PersonSwapping>(model, clock, disks); };
+    settings.pause = [&clock](std::chrono::milliseconds interval) { clock.Wait(interval); };
+    SeriesRecord record;
+    CSeries series(std::move(settings), record);
+    int skipped = 0;
+    if (!series.Open(error, skipped))
+        throw std::runtime_error("series: " + error);
+    series.RunDrive(0);
+    bool exact = record.images.size() == disks.size();
+    for (std::size_t n = 0; exact && n < disks.size(); ++n)
+        exact = ReadFile(record.images[n]) == disks[n];
+    if (!exact) {
+        std::string said;
+        for (const std::string& message : record.messages)
+            said += " [" + message + "]";
+        throw std::runtime_error(std::string(c.format->name) + " series did not give exact images:" + said);
+    }
+    return clock.Now() - (kSeriesDisks - 1) * kSwapSeconds;
+}
+
 // Runs one job on a fresh model; throws when the job fails or its result
 // differs from the source.
 double RunCase(const Case& c, const Scratch& scratch)
 {
     if (std::strncmp(c.operation, "rescue", 6) == 0)
         return RunRescueCase(c, scratch);
+    if (std::strcmp(c.operation, "series") == 0)
+        return RunSeriesCase(c, scratch);
     const bool reading = std::strcmp(c.operation, "read") == 0;
     const std::vector<std::uint8_t> disk = DiskContent(*c.format);
     DriveModel model(c.Mechanics(), reading ? disk : std::vector<std::uint8_t>(disk.size(), 0));
@@ -287,6 +410,7 @@ int main(int argc, char** argv)
         {standard, "verified", 3, true},   {standard, "verified", 3, false},
         {standard, "rescue-good", 0.1, true}, {standard, "rescue-all", 0.1, true},
         {standard, "rescue-good", 3, true},   {standard, "rescue-all", 3, true},
+        {standard, "series", 0.1, true},      {standard, "series", 3, true},
     };
     for (const DiskFormat& format : KnownFormats()) {
         cases.push_back({&format, "read", 0.1, true});
@@ -296,7 +420,9 @@ int main(int argc, char** argv)
         const Scratch scratch;
         std::vector<Result> results;
         for (const Case& c : cases) {
-            const int passes = std::strcmp(c.operation, "verified") == 0 ? 2 : 1;
+            const int passes = std::strcmp(c.operation, "verified") == 0 ? 2
+                               : std::strcmp(c.operation, "series") == 0 ? kSeriesDisks
+                                                                          : 1;
             results.push_back(
                 {RunCase(c, scratch), passes * DriveModel::FloorSeconds(c.Mechanics(), *c.format)});
         }
