@@ -235,6 +235,53 @@ check_floppy_write_change_write_one_process() {
     expect_same second.img source2.img
 }
 
+# A series of three disks through the floppy driver, one of them 720 KB:
+# mirvel-cli batch waits in the background, and each time it asks for the
+# next disk the host changes it through QEMU's monitor.  The batch must
+# notice each change from the driver's disk-change line, never read a disk
+# twice, and end after the third.
+setup_floppy_series() {
+    random_disk first.img && formatted_disk second.img 737280 -f 720 && random_disk third.img
+    floppy_drive first.img
+}
+# series_wait COUNT: waits (up to 60 s) for the batch's COUNTth request for
+# the next disk.
+series_wait() {
+    tries=0
+    while [ "$(grep -c "Insert the next disk" /tmp/series.out)" -lt "$1" ] && [ "$tries" -lt 600 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+guest_floppy_series() {
+    load_floppy
+    mirvel-cli batch --into /tmp/series --count 3 >/tmp/series.out 2>/tmp/series.err &
+    batch=$!
+    series_wait 1
+    ask change second.img
+    series_wait 2
+    ask change third.img
+    wait "$batch"
+    report "series exit $?"
+    while IFS= read -r line; do report "series out $line"; done </tmp/series.out
+    while IFS= read -r line; do report "series err $line"; done </tmp/series.err
+    digest first /tmp/series/disk-0001.img
+    digest second /tmp/series/disk-0002.img
+    digest third /tmp/series/disk-0003.img
+    run catalogue cat /tmp/series/catalogue.csv
+}
+check_floppy_series() {
+    expect_exit series 0
+    expect_out series "Saved disk-0001.img: 1.44 MB"
+    expect_out series "Saved disk-0002.img: 720 KB"
+    expect_out series "Saved disk-0003.img: 1.44 MB"
+    expect_out series "3 disks saved (0 with bad sectors), 0 failed"
+    expect_file first first.img.orig
+    expect_file second second.img.orig
+    expect_file third third.img.orig
+    expect_out catalogue "disk-0003,3,disk-0003.img"
+}
+
 # A USB floppy drive is a SCSI disk, where the floppy driver's ioctls fail.
 setup_usb_read_write() {
     random_disk stick.img && random_disk source.img && to_guest source.img
