@@ -99,6 +99,18 @@ mirvel_map 2880 '(n < 100 ? "+" : n < 118 ? "*" : n == 500 ? "-" : "?")' >"$maps
 mirvel_map 1440 '"+"' >"$maps/finished.map"
 mirvel_map 5760 '(n % 2 ? "+" : "-")' >"$maps/alternating.map"
 
+# Catalogues of a series: one as mirvel-cli batch writes it (a label that
+# needs quoting among them), one torn by a crash, one not ours.
+catalogues="$out/catalogue"
+mkdir -p "$catalogues"
+header='name,number,image,started,finished,drive,format,label,sectors,sectors_bad,sha256,sha1,md5,crc32,duplicate_of,known_as'
+hash=$(printf 'disk' | sha256sum | cut -d' ' -f1)
+row="disk-0001,1,disk-0001.img,2026-12-18 04:00:00,2026-12-18 04:01:00,/dev/fd0,1.44 MB,GAMES,2880,0,$hash,,,,,"
+printf '%s\r\n%s\r\n%s\r\n' "$header" "$row" \
+    "disk-0002,2,disk-0002.img,,,/dev/fd0,720 KB,\"A, \"\"B\"\"\",1440,3,$hash,,,,disk-0001," >"$catalogues/written.csv"
+printf '%s\r\n%s\r\ndisk-0003,3,disk-00' "$header" "$row" >"$catalogues/torn.csv"
+printf 'name,image\r\n' >"$catalogues/other.csv"
+
 # The FAT12 reader's seeds in DIR/fat12_volume/: disks mkfs.fat and mtools
 # make, each behind the fuzzer's header (the disk's sectors, then a count
 # and the numbers of unreadable sectors, two bytes each, least significant
