@@ -54,8 +54,11 @@ usb_drive() {
     file="$work/$1"
     [ $# -lt 2 ] || file="blkdebug:$work/$2:$file"
     drives="$drives -device qemu-xhci -drive if=none,id=usb0,format=raw,file=$file"
-    drives="$drives -device usb-storage,drive=usb0"
+    drives="$drives -device usb-storage,drive=usb0${removable:+,removable=on}"
 }
+# removable_usb_drive FILE [RULES]: as usb_drive, a drive whose medium the
+# monitor can change, as a USB floppy drive's disk.
+removable_usb_drive() { removable=on usb_drive "$@"; }
 
 # --- What check_NAME uses -------------------------------------------------
 # The guest's report lines: "LABEL exit N", "LABEL out LINE", "LABEL err
@@ -98,6 +101,12 @@ answer() {
     change)  # change IMAGE [read-only]
         mode=${3:-read-write}
         monitor "change floppy0 $work/$2 raw $mode" ": $work/$2 (raw" ;;
+    eject_usb)  # the USB drive's medium taken out
+        monitor "eject usb0" "usb0: [not inserted]" ;;
+    change_usb)  # change_usb IMAGE [RULES]: another medium in the USB drive
+        file="$work/$2"
+        [ $# -lt 3 ] || file="blkdebug:$work/$3:$file"
+        monitor "change usb0 $file raw" "$work/$2" ;;
     *) fail "the guest asked for '$*'" ;;
     esac
     printf 'done\n' >"$work/ctl.in"

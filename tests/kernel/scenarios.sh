@@ -282,6 +282,41 @@ check_floppy_series() {
     expect_out catalogue "disk-0003,3,disk-0003.img"
 }
 
+# A series through a USB drive whose disk is taken out and another put in
+# by the monitor: the second disk's sector 100 cannot be read, so it is
+# rescued with its map and the batch exits 4.
+setup_usb_series() {
+    random_disk first.img && random_disk second.img
+    cp "$work/second.img" "$work/rescued.img"
+    dd if=/dev/zero of="$work/rescued.img" bs=512 seek=100 count=1 conv=notrunc 2>/dev/null
+    printf '[inject-error]\nevent = "read_aio"\nerrno = "5"\nsector = "100"\n' >"$work/rules.conf"
+    removable_usb_drive first.img
+}
+guest_usb_series() {
+    load_usb
+    mirvel-cli batch --into /tmp/series --drive /dev/sda --count 2 >/tmp/series.out 2>/tmp/series.err &
+    batch=$!
+    series_wait 1
+    ask eject_usb
+    sleep 3
+    ask change_usb second.img rules.conf
+    wait "$batch"
+    report "series exit $?"
+    while IFS= read -r line; do report "series out $line"; done </tmp/series.out
+    while IFS= read -r line; do report "series err $line"; done </tmp/series.err
+    digest first /tmp/series/disk-0001.img
+    digest second /tmp/series/disk-0002.img
+    run map cat /tmp/series/disk-0002.img.map
+}
+check_usb_series() {
+    expect_exit series 4
+    expect_out series "Saved disk-0001.img: 1.44 MB, no label, 0 bad sectors"
+    expect_out series "Saved disk-0002.img: 1.44 MB, no label, 1 bad sector (map /tmp/series/disk-0002.img.map)"
+    expect_file first first.img.orig
+    expect_file second rescued.img
+    expect_out map "0x0000C800  0x00000200  -"
+}
+
 # A USB floppy drive is a SCSI disk, where the floppy driver's ioctls fail.
 setup_usb_read_write() {
     random_disk stick.img && random_disk source.img && to_guest source.img
