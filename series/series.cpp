@@ -182,6 +182,11 @@ bool CSeries::StartJob(CSeriesDiskContext& context)
     return true;
 }
 
+void CSeries::EndJob(CSeriesDiskContext& context)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    std::erase(m_running, &context);
+}
 
 bool CSeries::ReadDisk(int index)
 {
@@ -202,10 +207,7 @@ bool CSeries::ReadDisk(int index)
         return false;
     m_host.DiskStarted(index);
     RescueResult result = RunRescueJob(context, request);
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        std::erase(m_running, &context);
-    }
+    EndJob(context);
     if (result.outcome == JobOutcome::Succeeded)
         return SaveDisk(index, working, result, started);
     const bool somethingKept = Exists(working) || Exists(RescueMapPathOf(working)) ||

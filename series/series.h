@@ -88,7 +88,6 @@ public:
     bool StopAsked() const { return m_stop.load(); }
 
     SeriesTally Tally() const;
-    const SeriesSettings& Settings() const { return m_settings; }
     std::string CataloguePath() const;
 
 private:
@@ -103,6 +102,7 @@ private:
     void KeepUnfinished(int index, const std::string& working, const std::vector<std::uint8_t>& disk);
     std::string WorkingImagePath(int index) const;
     bool StartJob(CSeriesDiskContext& context);
+    void EndJob(CSeriesDiskContext& context);
 
     SeriesSettings m_settings;
     CSeriesHost& m_host;
