@@ -34,11 +34,17 @@ insert() {
     rm -f "$1.incoming"
     ln "$work/$2" "$1.incoming" && mv "$1.incoming" "$1"
 }
+# count_lines FILE TEXT: how many lines of FILE hold TEXT; 0 while the
+# program has not made FILE yet.
+count_lines() {
+    n=$(grep -cF -- "$2" "$1" 2>/dev/null)
+    echo "${n:-0}"
+}
 # wait_lines FILE TEXT COUNT: waits (up to 60 s) until FILE has COUNT lines
 # holding TEXT.
 wait_lines() {
     tries=0
-    while [ "$(grep -cF -- "$2" "$1" 2>/dev/null)" -lt "$3" ]; do
+    while [ "$(count_lines "$1" "$2")" -lt "$3" ]; do
         tries=$((tries + 1))
         if [ "$tries" -gt 1200 ]; then
             fail "$1 never had $3 lines with '$2': $(cat "$1")"
