@@ -88,3 +88,56 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"writeUnknownOption", {"write", "--yes", "a"}, "unknown option '--yes'"}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
+
+namespace {
+struct BatchCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string into;
+    std::vector<std::string> drives;
+    std::string pattern;
+    std::string kind;
+    int count;
+};
+
+TEST(BatchCommandLine, TakesItsOptionsAndEveryDriveInOrder)
+{
+    const BatchCase cases[] = {
+        {"defaults", {"batch", "--into", "box"}, "box", {}, "", "img", 0},
+        {"twoDrives", {"batch", "--drive", "/dev/fd0", "--into=box", "--drive=/dev/sdb"}, "box",
+         {"/dev/fd0", "/dev/sdb"}, "", "img", 0},
+        {"everyOption", {"batch", "--into", "b", "--name", "{label}-{n}", "--kind", "cim", "--count", "40"}, "b",
+         {}, "{label}-{n}", "cim", 40},
+        {"largestCount", {"batch", "--into", "b", "--count=1000000"}, "b", {}, "", "img", 1000000},
+    };
+    for (const BatchCase& c : cases) {
+        const CliParseResult result = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+        EXPECT_EQ(result.command.action, CliAction::Batch) << c.name;
+        EXPECT_EQ(result.command.into, c.into) << c.name;
+        EXPECT_EQ(result.command.drives, c.drives) << c.name;
+        EXPECT_EQ(result.command.namePattern, c.pattern) << c.name;
+        EXPECT_EQ(result.command.kind, c.kind) << c.name;
+        EXPECT_EQ(result.command.count, c.count) << c.name;
+    }
+}
+
+TEST(BatchCommandLine, RefusesWhatDoesNotFit)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"batch"}, "needs --into"},
+        {{"batch", "--into"}, "--into needs a folder"},
+        {{"batch", "--into", "b", "--count", "1000001"}, "--count needs a number"},
+        {{"batch", "--into", "b", "--count", "-1"}, "--count needs a number"},
+        {{"batch", "--into", "b", "--kind", "IMG"}, "--kind needs img, cim or exe"},
+        {{"batch", "--into", "b", "--map", "m"}, "belong to the read command"},
+        {{"write", "--count", "3", "a.img"}, "--count belongs to the batch command"},
+        {{"hash", "--name=x", "a.img"}, "--name belongs to the batch command"},
+    };
+    for (const auto& [arguments, reason] : cases) {
+        const CliParseResult result = ParseCommandLine(arguments);
+        EXPECT_FALSE(result.ok) << reason;
+        EXPECT_NE(result.error.find(reason), std::string::npos) << result.error;
+    }
+}
+}  // namespace
