@@ -21,7 +21,8 @@ constexpr const char* kPartitionInterface = "org.freedesktop.UDisks2.Partition";
 // Far beyond any machine's disks; a peer that sends more is not read on.
 constexpr int kMostObjects = 4096;
 constexpr int kMostMedia = 64;
-constexpr std::size_t kLongestName = 100;
+// A SCSI inquiry gives 8 characters of vendor and 16 of model.
+constexpr std::size_t kLongestName = 40;
 constexpr std::size_t kLongestDevicePath = 255;
 // The list is made while a window opens: a udisks2 that does not answer
 // soon is taken for none.

@@ -209,7 +209,7 @@ void UdisksDialogTest::listChooserShowsUdisksNames()
             m_drive,
             "/dev/fd0 (floppy drive, no disk)",
             "/dev/sdb (TEAC FD-05PUB, 1.44 MB)",
-            "/dev/sdc (?[31mEVIL?" + QString(90, 'A') + " two?lines, a disk of no floppy format)",
+            "/dev/sdc (?[31mEVIL?" + QString(30, 'A') + " two?lines, a disk of no floppy format)",
             "Other...",
         };
         QCOMPARE(items, expected);
