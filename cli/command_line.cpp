@@ -135,6 +135,8 @@ std::string CheckOptionsFit(const CliCommand& command, bool retriesGiven)
         return "--rescue belongs to the read command";
     if (retriesGiven && !command.rescue)
         return "--retries needs --rescue";
+    if (command.zeroBad && !command.rescue)
+        return "--zero-bad needs --rescue";
     if (!command.map.empty() && !command.rescue && command.action != CliAction::Files)
         return "--map needs read --rescue or files";
     if (!command.drive.empty() && command.action == CliAction::Files)
@@ -172,6 +174,8 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
                 return Failure(error);
         } else if (argument == "--rescue") {
             command.rescue = true;
+        } else if (argument == "--zero-bad") {
+            command.zeroBad = true;
         } else if (argument == "--unfinished") {
             if (command.action != CliAction::Hash)
                 return Failure("--unfinished belongs to the hash command");
@@ -201,8 +205,8 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
     if (command.action == CliAction::Hash) {
         if (!command.drive.empty())
             return Failure("hash touches no drive; it cannot go with --drive");
-        if (command.rescue || retriesGiven || !command.map.empty())
-            return Failure("--rescue, --retries and --map belong to the read command");
+        if (command.rescue || retriesGiven || !command.map.empty() || command.zeroBad)
+            return Failure("--rescue, --retries, --map and --zero-bad belong to the read command");
         for (const std::string& operand : operands) {
             if (operand.empty())
                 return Failure("the IMAGE file name is empty");
@@ -223,7 +227,7 @@ CliParseResult ParseCommandLine(const std::vector<std::string>& arguments)
 std::string HelpText()
 {
     return std::string("Usage: mirvel-cli read [--drive PATH] IMAGE\n"
-                       "       mirvel-cli read --rescue [--retries N] [--map MAPFILE] [--drive PATH] IMAGE\n"
+                       "       mirvel-cli read --rescue [--retries N] [--map MAPFILE] [--zero-bad] [--drive PATH] IMAGE\n"
                        "       mirvel-cli write [--drive PATH] [--no-verify] IMAGE\n"
                        "       mirvel-cli files [--map MAPFILE] IMAGE\n"
                        "       mirvel-cli hash [--unfinished] IMAGE...\n"
@@ -247,6 +251,9 @@ std::string HelpText()
                        "                 with a map there, only what it does not have is read\n"
                        "  --retries N    retry passes over the bad sectors (default 3)\n"
                        "  --map MAPFILE  the map to keep or continue, instead of IMAGE.map\n"
+                       "  --zero-bad     zeros for every bad sector, even where the drive knows\n"
+                       "                 its best bytes (a flux image's CRC errors, kept by\n"
+                       "                 default)\n"
                        "  write IMAGE    write IMAGE onto the disk, replacing all it holds; a\n"
                        "                 raw or compressed image, told apart by its content;\n"
                        "                 then the disk is read back past every cache and\n"
@@ -278,7 +285,8 @@ std::string HelpText()
                        "  --count N      end after N disks in all; without it, Ctrl-C ends\n"
                        "                 the series after saving what was read\n"
                        "  --drive PATH   the drive to use: a floppy device or volume, or a\n"
-                       "                 regular file of a known disk size standing in for one\n"
+                       "                 regular file of a known disk size standing in for one,\n"
+                       "                 or a flux image (*.scp, SuperCard Pro's), decoded\n"
                        "                 (default: $MIRVEL_DRIVE when set, else ") +
            DefaultDrivePath() +
            "); batch takes it once for each drive of the series, all read at once\n"

@@ -14,6 +14,9 @@ struct CliCommand {
     bool rescue = false;  // read --rescue
     int retries = 3;      // --retries N, with --rescue
     std::string map;      // --map MAPFILE; empty when not given
+    // read --rescue --zero-bad: a bad sector whose best bytes the drive
+    // knows (a flux image's) is zeros in the image all the same
+    bool zeroBad = false;
     bool verify = true; // write: read the disk back and compare; --no-verify clears it
     // hash: an image whose map says its read is unfinished is hashed as it
     // is (--unfinished), instead of refused

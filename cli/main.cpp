@@ -51,7 +51,7 @@ int UsageError(const std::string& reason)
     std::fprintf(stderr,
                  "mirvel-cli: %s\n"
                  "Usage: mirvel-cli read [--drive PATH] IMAGE\n"
-                 "       mirvel-cli read --rescue [--retries N] [--map MAPFILE] [--drive PATH] IMAGE\n"
+                 "       mirvel-cli read --rescue [--retries N] [--map MAPFILE] [--zero-bad] [--drive PATH] IMAGE\n"
                  "       mirvel-cli write [--drive PATH] [--no-verify] IMAGE\n"
                  "       mirvel-cli files [--map MAPFILE] IMAGE\n"
                  "       mirvel-cli hash [--unfinished] IMAGE...\n"
@@ -93,6 +93,7 @@ int RunRescue(CConsoleJobContext& context, const CliCommand& command, const std:
     RescueRequest request;
     request.mapPath = command.map;
     request.retries = command.retries;
+    request.zeroBad = command.zeroBad;
     request.commandLine = commandLine;
     RescueResult result;
     RunOnWorker(context, [&](CJobContext& jobContext) {

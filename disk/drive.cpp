@@ -1,5 +1,6 @@
 #include "disk/drive.h"
 
+#include "disk/backend_scp.h"
 #include "disk/drive_option.h"
 
 // Every transfer passes through the drive's track buffer on its way to its
@@ -22,8 +23,12 @@ std::string FailureNamingTheDrive(const std::string& path, const std::string& re
 }
 }  // namespace
 
+// A flux image is a drive of its own kind, wherever its path comes from
+// (the drive option, a dialog's "Other...").
 DriveName DriveAtPath(const std::string& path)
 {
+    if (IsFluxImagePath(path))
+        return DriveName{path, [path] { return FluxImageBackend(path); }};
     return DriveName{path, {}};
 }
 
@@ -102,6 +107,11 @@ int Drive::ReadSectorRun(std::uint8_t* buffer, int first, int count, ReadShortfa
 int Drive::ReadSectorFromMedium(std::uint8_t* buffer, int n)
 {
     return m_backend->ReadFromMedium(buffer, n);
+}
+
+SectorFinding Drive::Examine(int n, std::uint8_t* buffer)
+{
+    return m_backend->Examine(n, buffer);
 }
 
 int Drive::Flush()

@@ -88,6 +88,11 @@ public:
     // then O_DIRECT), so that a sector tried again is really tried again.
     int ReadSectorFromMedium(std::uint8_t* buffer, int n);
 
+    // What the drive knows of sector number n beyond its read (a flux
+    // image's decoder does: disk/sector_backend.h), with the best bytes of
+    // a sector that fails where they are known and buffer is not null.
+    SectorFinding Examine(int n, std::uint8_t* buffer);
+
     // Hands sector number n over for writing, as ReadSector's reset rule.
     int WriteSector(const std::uint8_t* buffer, int n);
 

@@ -32,6 +32,19 @@ inline void TellShortfall(ReadShortfall* shortfall, int arrived, int failing)
         *shortfall = ReadShortfall{arrived, failing};
 }
 
+// What a drive that decodes the recording itself (a flux image) knows of
+// a sector beyond the outcome of its read.  A drive behind a controller
+// knows nothing more, and says so: an empty note, no bytes.
+struct SectorFinding {
+    // For a person: why the sector's read failed ("CRC error: bytes kept
+    // from 3 revolutions", "not found"), or what is odd about a sector read
+    // ("revolutions with good CRCs disagree ..."); empty when nothing.
+    std::string note;
+    // The sector's read failed, yet its best bytes are known and were put
+    // in the buffer asked for: a rescue may keep them in the image.
+    bool bytesKept = false;
+};
+
 // Sectors are addressed by number (0 to the geometry's TotalSectors() - 1),
 // in the geometry the drive gave the backend (UseGeometry); a backend that
 // addresses by cylinder, head and sector converts with it.  Every operation
@@ -74,6 +87,16 @@ public:
     // The system's text for this backend's last failure, as a person reads
     // it; empty when the system has no text for it.
     virtual std::string LastErrorText() const = 0;
+    // What is known of sector number n beyond its read (SectorFinding);
+    // where the bytes of a sector whose read fails are known and `buffer`
+    // is not null, they go to buffer[0 .. kBytesPerSector - 1], and the
+    // note says they were kept.  Nothing by default.
+    virtual SectorFinding Examine(int n, std::uint8_t* buffer)
+    {
+        (void)n;
+        (void)buffer;
+        return {};
+    }
     // True where the drive must be reset after the last sector of every
     // track that moved (the Windows 9x BIOS services).
     virtual bool ResetsAfterEveryTrack() const { return false; }

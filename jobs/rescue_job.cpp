@@ -92,7 +92,9 @@ public:
         RescuePasses passes(
             *m_drive, m_geometry, m_map, [this](int n, const std::uint8_t* data) { Put(n, data); },
             [this] { return Checkpoint(); }, m_context.m_bRunning, m_request.retries);
+        passes.KeepBestBytes(!m_request.zeroBad);
         const RescueEnd end = passes.Run();
+        m_notes = passes.Notes();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         m_map.SetListener(nullptr);
@@ -431,7 +433,8 @@ private:
         if (end == RescueEnd::Cancelled)
             m_context.ShowMessage("Operation Cancelled.", "Alert!");
         result.hashes = DiskHashesOf(m_image);
-        result.report = RescueReportText(m_map, m_geometry, seconds, m_image) + HashLine(result.hashes.sha256);
+        result.report =
+            RescueReportText(m_map, m_geometry, seconds, m_image, m_notes) + HashLine(result.hashes.sha256);
         if (m_filesReady)
             result.report += "Map: " + m_mapPath + "\n";
         if (!packed)
@@ -450,6 +453,9 @@ private:
     {
         if (m_map.AllFinished())
             return "SHA-256: " + sha256 + "\n";
+        for (const auto& entry : m_notes)
+            if (entry.second.bytesKept)
+                return "SHA-256 of the image, unread sectors as zeros or their best bytes: " + sha256 + "\n";
         return "SHA-256 of the image, unread sectors as zeros: " + sha256 + "\n";
     }
 
@@ -475,6 +481,7 @@ private:
     std::string m_mapPath;
     MapFileHeader m_header;
     std::string m_saveError;
+    SectorNotes m_notes;  // what the drive said of sectors, for the report
 };
 }  // namespace
 

@@ -32,6 +32,9 @@ struct RescueSeed {
 struct RescueRequest {
     std::string mapPath;      // empty: the image's path + ".map"
     int retries = 3;          // retry passes over the bad sectors
+    // Zeros for every bad sector, even where the drive knows its best bytes
+    // (Drive::Examine); by default those bytes are kept in the image.
+    bool zeroBad = false;
     std::string commandLine;  // for the map's header
     // Watches the map while the job runs (a dialog's disk picture); called
     // on the job's thread.  May be null.

@@ -34,6 +34,7 @@ RescueEnd RescuePasses::Run()
         carryOn = Retrying(pass);
     if (!carryOn)
         return Ending();
+    KeepBestBytesOfBadSectors();
     m_map.SetPosition(RescuePhase::Finished, m_map.Pass(), m_map.Position());
     return Save() ? RescueEnd::Done : RescueEnd::Failed;
 }
@@ -105,6 +106,7 @@ int RescuePasses::CopyRun(int start, int count, std::uint8_t* data)
     for (int i = 0; i < arrived; ++i) {
         m_put(start + i, data + i * kSectorBytes);
         m_map.SetState(start + i, SectorState::Finished);
+        Examine(start + i, nullptr);
     }
     m_copyingRead += arrived;
     if (read)
@@ -194,6 +196,7 @@ bool RescuePasses::ReadSingle(int sector)
     if (read) {
         m_put(sector, data);
         m_map.SetState(sector, SectorState::Finished);
+        Examine(sector, nullptr);
     } else {
         MarkFailed(sector);
     }
@@ -232,4 +235,28 @@ std::optional<int> RescuePasses::FarReadSector(int cylinder, int head) const
         }
     }
     return std::nullopt;
+}
+
+SectorFinding RescuePasses::Examine(int sector, std::uint8_t* buffer)
+{
+    const SectorFinding finding = m_drive.Examine(sector, buffer);
+    if (finding.note.empty())
+        m_notes.erase(sector);
+    else
+        m_notes[sector] = SectorNote{finding.note, false};
+    return finding;
+}
+
+// The sector stays bad in the map: its bytes are a guess, and a rescue
+// resumed, with this drive or another, tries it again.
+void RescuePasses::KeepBestBytesOfBadSectors()
+{
+    for (const int n : m_map.SectorsIn(SectorState::Bad)) {
+        std::uint8_t data[DiskGeometry::kBytesPerSector];
+        const SectorFinding finding = Examine(n, m_keepBestBytes ? data : nullptr);
+        if (!finding.bytesKept)
+            continue;
+        m_put(n, data);
+        m_notes[n].bytesKept = true;
+    }
 }

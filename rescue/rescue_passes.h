@@ -17,7 +17,10 @@
 // Sectors already finished are never read.  A damaged sector is gone over
 // by at most one read in the copying pass, one in the scraping pass (none
 // when the copying named it) and one per retry pass: no more often than
-// GNU ddrescue goes over it with as many retries.  The map is the only record of
+// GNU ddrescue goes over it with as many retries.  At the end, each sector
+// still bad is examined (Drive::Examine): a drive that knows why it failed
+// says so, and where it knows the sector's best bytes they go to the image,
+// the sector staying bad in the map.  The map is the only record of
 // what was done: every sector read is handed to the image first, and the
 // checkpoint (which saves image and map) runs after every track that
 // changed and at the end of every phase, so a stop at any moment costs at
@@ -27,6 +30,7 @@
 #include "disk/disk_format.h"
 #include "disk/drive.h"
 #include "rescue/rescue_map.h"
+#include "rescue/sector_notes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -57,6 +61,12 @@ public:
     // Runs the phases from where the map stands.
     RescueEnd Run();
 
+    // Off, the best bytes of a bad sector are not put in the image (it
+    // keeps zeros there, GNU ddrescue's convention).  On by default.
+    void KeepBestBytes(bool keep) { m_keepBestBytes = keep; }
+    // What the drive said of sectors in this run (Drive::Examine).
+    const SectorNotes& Notes() const { return m_notes; }
+
 
 private:
     bool Copying();
@@ -75,6 +85,9 @@ private:
     // disk away from `cylinder`, as far from it as there is one; nothing
     // when that half has none.
     std::optional<int> FarReadSector(int cylinder, int head) const;
+    // Asks the drive about a sector just read or failed; keeps its note.
+    SectorFinding Examine(int sector, std::uint8_t* buffer);
+    void KeepBestBytesOfBadSectors();
     bool Stopped() const { return m_running.load() == 0; }
     bool StopHere();
     RescueEnd Ending() const;
@@ -93,4 +106,6 @@ private:
     // By sector number: a read of the sector itself failed in this run,
     // even where a later one rescued it.
     std::vector<bool> m_failed;
+    bool m_keepBestBytes = true;
+    SectorNotes m_notes;
 };

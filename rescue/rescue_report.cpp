@@ -26,11 +26,19 @@ std::string DurationText(double seconds)
     return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
 }
 
-std::string SectorLine(const DiskGeometry& geometry, int n)
+std::string SectorLine(const DiskGeometry& geometry, int n, const SectorNotes& notes)
 {
     const CHSAddress at = geometry.ToCHS(n);
+    const auto note = notes.find(n);
     return "  sector " + std::to_string(n) + " (cylinder " + std::to_string(at.cylinder) + ", head " +
-           std::to_string(at.head) + ", sector " + std::to_string(at.sector) + ")\n";
+           std::to_string(at.head) + ", sector " + std::to_string(at.sector) + ")" +
+           (note != notes.end() ? ": " + note->second.text : std::string()) + "\n";
+}
+
+bool AnyNoteIn(const SectorNotes& notes, int first, int last)
+{
+    const auto note = notes.lower_bound(first);
+    return note != notes.end() && note->first <= last;
 }
 
 std::string PlaceText(const DiskGeometry& geometry, int n)
@@ -41,13 +49,14 @@ std::string PlaceText(const DiskGeometry& geometry, int n)
 }
 
 // A run of sectors not rescued: one line per sector, but a run of a whole
-// track or more (the part a stopped rescue never reached) in one line.
-std::string RunLines(const DiskGeometry& geometry, int first, int last)
+// track or more (the part a stopped rescue never reached) in one line,
+// unless the drive said something of one of them.
+std::string RunLines(const DiskGeometry& geometry, int first, int last, const SectorNotes& notes)
 {
-    if (last - first + 1 < geometry.SectorsPerTrack()) {
+    if (last - first + 1 < geometry.SectorsPerTrack() || AnyNoteIn(notes, first, last)) {
         std::string lines;
         for (int n = first; n <= last; ++n)
-            lines += SectorLine(geometry, n);
+            lines += SectorLine(geometry, n, notes);
         return lines;
     }
     return "  sectors " + std::to_string(first) + " to " + std::to_string(last) + " (" +
@@ -246,7 +255,7 @@ namespace {
 // The lines of the sectors flagged in `flags` and not in `unless` (which
 // may be empty), runs of a track or more in one line.
 std::string RunsText(const DiskGeometry& geometry, const std::vector<bool>& flags,
-                     const std::vector<bool>& unless)
+                     const std::vector<bool>& unless, const SectorNotes& notes = {})
 {
     const auto listed = [&](int n) {
         const auto at = static_cast<std::size_t>(n);
@@ -260,15 +269,34 @@ std::string RunsText(const DiskGeometry& geometry, const std::vector<bool>& flag
         int last = n;
         while (last + 1 < sectors && listed(last + 1))
             ++last;
-        text += RunLines(geometry, n, last);
+        text += RunLines(geometry, n, last, notes);
         n = last;
     }
     return text;
 }
 
+// The notes on sectors that were read, one line each; empty when none.
+std::string ReadSectorNotesText(const RescueMap& map, const DiskGeometry& geometry,
+                                const SectorNotes& notes)
+{
+    std::string lines;
+    for (const auto& [n, note] : notes)
+        if (n >= 0 && n < map.Sectors() && map.State(n) == SectorState::Finished)
+            lines += SectorLine(geometry, n, notes);
+    return lines.empty() ? lines : "Notes on sectors read:\n" + lines;
+}
+
+bool AnyBytesKept(const SectorNotes& notes)
+{
+    for (const auto& entry : notes)
+        if (entry.second.bytesKept)
+            return true;
+    return false;
+}
+
 // The report; `took` is " in 2 min 5 s" or empty.
 std::string ReportText(const RescueMap& map, const DiskGeometry& geometry, const std::string& took,
-                       const std::vector<std::uint8_t>& image)
+                       const std::vector<std::uint8_t>& image, const SectorNotes& notes)
 {
     const int rescued = map.Count(SectorState::Finished);
     std::string text = "Rescued " + Thousands(rescued) + " of " + Thousands(map.Sectors()) +
@@ -277,32 +305,34 @@ std::string ReportText(const RescueMap& map, const DiskGeometry& geometry, const
     const std::vector<bool> unreadable = UnreadableSectors(map);
     const std::vector<bool> notTried = NotTriedSectors(map);
     const int missing = map.Sectors() - rescued;
+    const std::string readNotes = ReadSectorNotesText(map, geometry, notes);
     if (missing == 0)
-        return text + "Every sector was read.\n";
+        return text + "Every sector was read.\n" + readNotes;
     const int untried = map.Count(SectorState::NonTried);
     text += std::to_string(missing) + (missing == 1 ? " sector is" : " sectors are") +
-            " not rescued (zeros in the image):";
+            (AnyBytesKept(notes) ? " not rescued (zeros in the image, but for the bytes kept as said):"
+                                 : " not rescued (zeros in the image):");
     if (untried == 0)
-        return text + "\n" + RunsText(geometry, unreadable, {}) +
+        return text + "\n" + RunsText(geometry, unreadable, {}, notes) + readNotes +
                FileSystemDamageText(image, unreadable, notTried);
     // A stopped rescue: what failed apart from what it never reached.
     text += " " + std::to_string(missing - untried) + " unreadable, " + std::to_string(untried) +
             " not tried (the rescue stopped before them)\n";
     if (missing > untried)
-        text += "Unreadable:\n" + RunsText(geometry, unreadable, notTried);
+        text += "Unreadable:\n" + RunsText(geometry, unreadable, notTried, notes);
     text += "Not tried:\n" + RunsText(geometry, notTried, {});
-    return text + FileSystemDamageText(image, unreadable, notTried);
+    return text + readNotes + FileSystemDamageText(image, unreadable, notTried);
 }
 }  // namespace
 
 std::string RescueReportText(const RescueMap& map, const DiskGeometry& geometry, double seconds,
-                             const std::vector<std::uint8_t>& image)
+                             const std::vector<std::uint8_t>& image, const SectorNotes& notes)
 {
-    return ReportText(map, geometry, " in " + DurationText(seconds), image);
+    return ReportText(map, geometry, " in " + DurationText(seconds), image, notes);
 }
 
 std::string MapReportText(const RescueMap& map, const DiskGeometry& geometry,
                           const std::vector<std::uint8_t>& image)
 {
-    return ReportText(map, geometry, "", image);
+    return ReportText(map, geometry, "", image, {});
 }

@@ -5,6 +5,7 @@
 
 #include "disk/disk_format.h"
 #include "rescue/rescue_map.h"
+#include "rescue/sector_notes.h"
 
 #include <cstdint>
 #include <string>
@@ -43,9 +44,12 @@ std::string FileSystemDamageText(const std::vector<std::uint8_t>& image,
 // unreadable sector with its cylinder, head and sector (a run of a track or
 // more as one line, from its first to its last), and the file system's
 // damage.  Where a stopped rescue left sectors never tried, they are
-// counted and listed apart from the unreadable ones.
+// counted and listed apart from the unreadable ones.  What the drive said
+// of sectors (`notes`) follows each unreadable sector's line (its cause,
+// and whether its best bytes are in the image), and the notes on sectors
+// read come after the list.
 std::string RescueReportText(const RescueMap& map, const DiskGeometry& geometry, double seconds,
-                             const std::vector<std::uint8_t>& image);
+                             const std::vector<std::uint8_t>& image, const SectorNotes& notes = {});
 
 // The same report of a map as it stands, without the time: for a map and
 // image opened to look at.

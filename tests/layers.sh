@@ -1,7 +1,8 @@
 #!/bin/sh
 # The arrows between the core's folders point one way: each folder includes
 # only from the folders below it, and none includes a toolkit's header.
-#   disk/      (the sector layer)          may use: platform
+#   flux/      (flux images, MFM decoding)  may use: platform
+#   disk/      (the sector layer)          may use: flux, platform
 #   image/     (image formats)             may use: disk, platform
 #   rescue/    (the rescue, its map, FAT12) may use: disk, image, platform
 #   jobs/      (jobs and their stages)     may use: disk, image, rescue, platform
@@ -38,7 +39,8 @@ check() {
 }
 
 check platform
-check disk platform
+check flux platform
+check disk flux platform
 check image disk platform
 check rescue disk image platform
 check jobs disk image rescue platform

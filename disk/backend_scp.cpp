@@ -1,0 +1,222 @@
+#include "disk/backend_scp.h"
+
+#include "disk/disk_format.h"
+#include "flux/scp_file.h"
+#include "flux/track_decoder.h"
+#include "platform/utf8_path.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+// Decoded tracks kept: the rescue's retries come back to the track of a
+// bad sector after a read far away, and a decoded track is small.
+constexpr std::size_t kTracksKept = 4;
+
+bool EndsWithScp(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".scp";
+}
+
+bool BeginsWithScp(const std::string& path)
+{
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(Utf8Path(path), ignored))
+        return false;
+    std::ifstream stream(Utf8Path(path), std::ios::binary);
+    char magic[3] = {};
+    stream.read(magic, sizeof magic);
+    return stream.gcount() == 3 && std::memcmp(magic, "SCP", 3) == 0;
+}
+
+struct DecodedTrack {
+    int track = -1;
+    std::vector<FluxSector> sectors;
+    std::string failure;  // why no revolution could be read; empty when some could
+};
+
+class ScpBackend : public SectorBackend {
+public:
+    explicit ScpBackend(std::string path) : m_path(std::move(path)) {}
+
+    int ReadSectors(std::uint8_t* buffer, int first, int count, ReadShortfall* shortfall) override
+    {
+        const int spt = Geometry().SectorsPerTrack();
+        const DecodedTrack* decoded = TrackOf(first);
+        if (decoded == nullptr) {
+            TellShortfall(shortfall, 0, 0);
+            return 1;
+        }
+        for (int i = 0; i < count; ++i) {
+            const FluxSector& sector = decoded->sectors[static_cast<std::size_t>((first + i) % spt)];
+            if (sector.outcome != FluxSectorOutcome::Good) {
+                m_error = SectorFailure(first + i, *decoded, sector);
+                TellShortfall(shortfall, i, 1);
+                return 1;
+            }
+            std::memcpy(buffer + static_cast<std::size_t>(i) * DiskGeometry::kBytesPerSector,
+                        sector.data.data(), DiskGeometry::kBytesPerSector);
+        }
+        return 0;
+    }
+
+    int WriteSectors(const std::uint8_t*, int, int) override
+    {
+        m_error = "the flux image " + m_path + " is read, not written, by Mirvel";
+        return 1;
+    }
+
+    int Flush() override { return 0; }
+    void Reset() override { Release(); }
+
+    void Release() override
+    {
+        m_file.Close();
+        m_open = false;
+        m_tracks.clear();
+    }
+
+    SectorFinding Examine(int n, std::uint8_t* buffer) override
+    {
+        const DecodedTrack* decoded = TrackOf(n);
+        if (decoded == nullptr)
+            return {};
+        const FluxSector& sector =
+            decoded->sectors[static_cast<std::size_t>(n % Geometry().SectorsPerTrack())];
+        const bool keep = buffer != nullptr && sector.outcome == FluxSectorOutcome::CrcError;
+        if (keep)
+            std::memcpy(buffer, sector.data.data(), DiskGeometry::kBytesPerSector);
+        return SectorFinding{sector.Note(keep), keep};
+    }
+
+    int Measure(DiskGeometry& geometry, std::string& refusal) override
+    {
+        if (!OpenFile(refusal))
+            return 1;
+        const int rate = MeasuredDataRate(m_file, 0);
+        if (rate == 0) {
+            refusal = "the flux of track 0 of " + m_path +
+                      " is at none of the data rates of the PC formats (250, 300, 500, 1000 kbit/s)";
+            return 1;
+        }
+        m_cellNs = CellNsOfRate(rate);
+        const int spt = SectorsPerTrackOf(0, 0);
+        if (spt == 0) {
+            refusal = "no sector of a PC disk was found on track 0 of the flux image " + m_path +
+                      " (read at " + std::to_string(rate) + " kbit/s)";
+            return 1;
+        }
+        const int heads = m_file.HeadsField() != 1 && SectorsPerTrackOf(1, 1) > 0 ? 2 : 1;
+        geometry = GeometryCaptured(m_file.LastTrack() / 2 + 1, heads, spt);
+        return 0;
+    }
+
+    std::string LastErrorText() const override { return m_error; }
+
+private:
+    bool OpenFile(std::string& error)
+    {
+        if (m_open)
+            return true;
+        m_tracks.clear();
+        m_open = m_file.Open(m_path, error);
+        return m_open;
+    }
+
+    // The highest sector number of 512 bytes that track `track` shows in
+    // its ID fields for that cylinder and head; 0 when none.
+    int SectorsPerTrackOf(int track, int head)
+    {
+        if (!m_file.HasTrack(track))
+            return 0;
+        int most = 0;
+        for (const MfmSectorId& id : FluxTrackIds(m_file, track, m_cellNs))
+            if (id.cylinder == track / 2 && id.head == head && id.sizeCode == kMfmSizeCode)
+                most = std::max(most, id.sector);
+        return std::min(most, kMostSectorsPerTrack);
+    }
+
+    // The known format of that many heads and sectors a track with the most
+    // cylinders the flux holds; else the geometry as captured, which the
+    // drive refuses by naming it.
+    static DiskGeometry GeometryCaptured(int cylinders, int heads, int spt)
+    {
+        const DiskFormat* best = nullptr;
+        for (const DiskFormat& format : KnownFormats()) {
+            const DiskGeometry& known = format.geometry;
+            if (known.Heads() == heads && known.SectorsPerTrack() == spt && known.Cylinders() <= cylinders &&
+                (best == nullptr || known.Cylinders() > best->geometry.Cylinders()))
+                best = &format;
+        }
+        return best != nullptr ? best->geometry : DiskGeometry(cylinders, heads, spt);
+    }
+
+    // The decoded track of sector number n; null, with the error kept,
+    // when the file cannot be opened.
+    const DecodedTrack* TrackOf(int n)
+    {
+        if (!OpenFile(m_error))
+            return nullptr;
+        if (m_cellNs == 0) {
+            const int rate = MeasuredDataRate(m_file, 0);
+            m_cellNs = CellNsOfRate(rate != 0 ? rate : 500);
+        }
+        const CHSAddress at = Geometry().ToCHS(n);
+        const int track = at.cylinder * 2 + at.head;
+        for (const DecodedTrack& kept : m_tracks)
+            if (kept.track == track)
+                return &kept;
+        DecodedTrack decoded;
+        decoded.track = track;
+        if (!m_file.HasTrack(track)) {
+            decoded.failure = "the flux image holds no flux of cylinder " + std::to_string(at.cylinder) +
+                              ", head " + std::to_string(at.head);
+            decoded.sectors.assign(static_cast<std::size_t>(Geometry().SectorsPerTrack()), FluxSector{});
+        } else if (!DecodeFluxTrack(m_file, track, m_cellNs, Geometry().SectorsPerTrack(), decoded.sectors,
+                                    decoded.failure)) {
+            decoded.sectors.assign(static_cast<std::size_t>(Geometry().SectorsPerTrack()), FluxSector{});
+        } else {
+            decoded.failure.clear();
+        }
+        if (m_tracks.size() == kTracksKept)
+            m_tracks.pop_front();
+        m_tracks.push_back(std::move(decoded));
+        return &m_tracks.back();
+    }
+
+    std::string SectorFailure(int n, const DecodedTrack& decoded, const FluxSector& sector) const
+    {
+        const CHSAddress at = Geometry().ToCHS(n);
+        return "Sector " + std::to_string(n) + " (cylinder " + std::to_string(at.cylinder) + ", head " +
+               std::to_string(at.head) + ", sector " + std::to_string(at.sector) + ") of the flux image " +
+               m_path + ": " + (decoded.failure.empty() ? sector.Note(false) : decoded.failure) + ".";
+    }
+
+    std::string m_path;
+    ScpFile m_file;
+    bool m_open = false;
+    double m_cellNs = 0;
+    std::deque<DecodedTrack> m_tracks;
+    std::string m_error;
+};
+}  // namespace
+
+bool IsFluxImagePath(const std::string& path)
+{
+    return EndsWithScp(path) || BeginsWithScp(path);
+}
+
+std::unique_ptr<SectorBackend> FluxImageBackend(const std::string& path)
+{
+    return std::make_unique<ScpBackend>(path);
+}

@@ -1,0 +1,28 @@
+// The data separator: turns the flux transitions of one revolution into
+// the cells of an MFM recording, a software PLL that follows a drive whose
+// speed drifts by several percent and transitions that jitter by tens of
+// nanoseconds.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// A cell as long as `cellNs` nanoseconds at the start, followed within
+// kCellDrift of it.  Each interval between transitions becomes as many
+// cells as it lasts, the last a 1 and the others 0.  A zero interval (two
+// transitions at once) adds nothing.  An interval of more than
+// kLongestRun cells (no flux: an unformatted or erased stretch) gives
+// kLongestRun zeros and puts the clock back at its nominal cell.  At most
+// `maxCells` cells are made; the rest of the revolution is dropped.
+void SeparateCells(std::span<const std::uint32_t> fluxNs, double cellNs, std::size_t maxCells,
+                   std::vector<std::uint8_t>& cells);
+
+inline constexpr double kCellDrift = 0.12;
+inline constexpr int kLongestRun = 16;
+
+// The cell of a revolution's flux as measured: half the interval most
+// transitions are at least as long as (the shortest MFM interval is two
+// cells, and it is the most frequent).  0 when the revolution has too few
+// transitions to tell.
+double MeasuredCellNs(std::span<const std::uint32_t> fluxNs);
