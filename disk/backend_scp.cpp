@@ -84,6 +84,7 @@ public:
         m_file.Close();
         m_open = false;
         m_tracks.clear();
+        m_work = FluxWorkspace{};
     }
 
     SectorFinding Examine(int n, std::uint8_t* buffer) override
@@ -140,7 +141,7 @@ private:
         if (!m_file.HasTrack(track))
             return 0;
         int most = 0;
-        for (const MfmSectorId& id : FluxTrackIds(m_file, track, m_cellNs))
+        for (const MfmSectorId& id : FluxTrackIds(m_file, track, m_cellNs, m_work))
             if (id.cylinder == track / 2 && id.head == head && id.sizeCode == kMfmSizeCode)
                 most = std::max(most, id.sector);
         return std::min(most, kMostSectorsPerTrack);
@@ -182,8 +183,8 @@ private:
             decoded.failure = "the flux image holds no flux of cylinder " + std::to_string(at.cylinder) +
                               ", head " + std::to_string(at.head);
             decoded.sectors.assign(static_cast<std::size_t>(Geometry().SectorsPerTrack()), FluxSector{});
-        } else if (!DecodeFluxTrack(m_file, track, m_cellNs, Geometry().SectorsPerTrack(), decoded.sectors,
-                                    decoded.failure)) {
+        } else if (!DecodeFluxTrack(m_file, track, m_cellNs, Geometry().SectorsPerTrack(), m_work,
+                                    decoded.sectors, decoded.failure)) {
             decoded.sectors.assign(static_cast<std::size_t>(Geometry().SectorsPerTrack()), FluxSector{});
         } else {
             decoded.failure.clear();
@@ -207,6 +208,7 @@ private:
     bool m_open = false;
     double m_cellNs = 0;
     std::deque<DecodedTrack> m_tracks;
+    FluxWorkspace m_work;
     std::string m_error;
 };
 }  // namespace

@@ -2,47 +2,75 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <cstring>
 
 namespace {
-// How much of a transition's timing error moves the clock's phase at once,
-// and how much of it moves the cell's length.
-constexpr double kPhaseGain = 0.6;
-constexpr double kFrequencyGain = 0.05;
+// Times in 1/256 ns.  The clock's phase takes half of each transition's
+// timing error at once; its cell moves by a sixteenth of the mean error a
+// cell over each window of transitions.
+constexpr int kFraction = 8;
+constexpr int kWindow = 32;
+constexpr int kFrequencyShift = 4;
+
+// 2^32 / period: a count of cells is then a multiplication and a shift.
+std::int64_t InverseOf(std::int64_t period)
+{
+    return (std::int64_t{1} << 32) / period;
+}
 }  // namespace
 
-void SeparateCells(std::span<const std::uint32_t> fluxNs, double cellNs, std::size_t maxCells,
-                   std::vector<std::uint8_t>& cells)
+// The hot loop of a decode: integers only, one division per window of
+// transitions, and the cells written 16 at a time into the buffer.
+std::size_t SeparateCells(std::span<const std::uint32_t> fluxNs, double cellNs, std::size_t maxCells,
+                          std::vector<std::uint8_t>& cells)
 {
-    cells.clear();
-    if (cellNs <= 0)
-        return;
-    cells.reserve(std::min(maxCells, fluxNs.size() * 3));
-    const double lowest = cellNs * (1.0 - kCellDrift);
-    const double highest = cellNs * (1.0 + kCellDrift);
-    double period = cellNs;
-    double carry = 0;
+    if (cellNs < 1)
+        return 0;
+    const std::size_t limit = std::min(maxCells, fluxNs.size() * kLongestRun);
+    if (cells.size() < limit + kLongestRun)
+        cells.resize(limit + kLongestRun);
+    std::uint8_t* out = cells.data();
+    std::uint8_t* const end = out + limit;
+    const auto nominal = static_cast<std::int64_t>(cellNs * (1 << kFraction));
+    const auto lowest = static_cast<std::int64_t>(static_cast<double>(nominal) * (1.0 - kCellDrift));
+    const auto highest = static_cast<std::int64_t>(static_cast<double>(nominal) * (1.0 + kCellDrift));
+    std::int64_t period = nominal;
+    std::int64_t inverse = InverseOf(period);
+    std::int64_t carry = 0;
+    std::int64_t windowError = 0;
+    std::int64_t windowCells = 0;
+    int inWindow = 0;
+    static constexpr std::uint8_t kZeros[kLongestRun] = {};
     for (const std::uint32_t interval : fluxNs) {
         if (interval == 0)
             continue;
-        const double elapsed = interval + carry;
-        long count = std::lround(elapsed / period);
+        const std::int64_t elapsed = (std::int64_t{interval} << kFraction) + carry;
+        std::int64_t count = ((elapsed + period / 2) * inverse) >> 32;
         if (count > kLongestRun) {
             count = kLongestRun;
-            period = cellNs;
+            period = nominal;
+            inverse = InverseOf(period);
             carry = 0;
+            windowError = windowCells = inWindow = 0;
         } else {
-            count = std::max(count, 1L);
-            const double error = elapsed - static_cast<double>(count) * period;
-            period = std::clamp(period + kFrequencyGain * error / static_cast<double>(count), lowest,
-                                highest);
-            carry = error * (1.0 - kPhaseGain);
+            count = count < 1 ? 1 : count;
+            const std::int64_t error = elapsed - count * period;
+            carry = error / 2;
+            windowError += error;
+            windowCells += count;
+            if (++inWindow == kWindow) {
+                period = std::clamp(period + (windowError / windowCells >> kFrequencyShift), lowest, highest);
+                inverse = InverseOf(period);
+                windowError = windowCells = inWindow = 0;
+            }
         }
-        if (cells.size() + static_cast<std::size_t>(count) > maxCells)
-            return;
-        cells.insert(cells.end(), static_cast<std::size_t>(count - 1), 0);
-        cells.push_back(1);
+        if (end - out < count)
+            break;
+        std::memcpy(out, kZeros, sizeof kZeros);
+        out[count - 1] = 1;
+        out += count;
     }
+    return static_cast<std::size_t>(out - cells.data());
 }
 
 double MeasuredCellNs(std::span<const std::uint32_t> fluxNs)
@@ -52,9 +80,11 @@ double MeasuredCellNs(std::span<const std::uint32_t> fluxNs)
     constexpr std::uint32_t kStepNs = 25;
     constexpr std::size_t kSteps = 1000;
     constexpr std::size_t kFewest = 1000;
+    // A few thousand transitions tell the cell as well as all of them.
+    constexpr std::size_t kSampled = 16384;
     std::array<std::uint32_t, kSteps> counts{};
     std::size_t counted = 0;
-    for (const std::uint32_t interval : fluxNs) {
+    for (const std::uint32_t interval : fluxNs.first(std::min(fluxNs.size(), kSampled))) {
         const std::size_t step = interval / kStepNs;
         if (interval == 0 || step >= kSteps)
             continue;

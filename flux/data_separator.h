@@ -14,9 +14,11 @@
 // transitions at once) adds nothing.  An interval of more than
 // kLongestRun cells (no flux: an unformatted or erased stretch) gives
 // kLongestRun zeros and puts the clock back at its nominal cell.  At most
-// `maxCells` cells are made; the rest of the revolution is dropped.
-void SeparateCells(std::span<const std::uint32_t> fluxNs, double cellNs, std::size_t maxCells,
-                   std::vector<std::uint8_t>& cells);
+// `maxCells` cells are made; the rest of the revolution is dropped.  The
+// cells go to the start of `cells`, a buffer kept from call to call (it
+// only grows); returns how many there are.
+std::size_t SeparateCells(std::span<const std::uint32_t> fluxNs, double cellNs, std::size_t maxCells,
+                          std::vector<std::uint8_t>& cells);
 
 inline constexpr double kCellDrift = 0.12;
 inline constexpr int kLongestRun = 16;

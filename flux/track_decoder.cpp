@@ -141,37 +141,35 @@ double CellFor(const std::vector<std::uint32_t>& flux, double cellNs)
 }  // namespace
 
 bool DecodeFluxTrack(ScpFile& file, int track, double cellNs, int sectorsPerTrack,
-                     std::vector<FluxSector>& sectors, std::string& error)
+                     FluxWorkspace& work, std::vector<FluxSector>& sectors, std::string& error)
 {
     TrackDecoder decoder(track / 2, track % 2, sectorsPerTrack);
-    std::vector<std::uint32_t> flux;
-    std::vector<std::uint8_t> cells;
-    std::vector<MfmSectorRead> found;
+    auto& [flux, cells, found] = work;
     int readable = 0;
     for (int revolution = 0; revolution < file.Revolutions(); ++revolution) {
         if (!file.ReadRevolution(track, revolution, flux, error))
             continue;
         ++readable;
-        SeparateCells(flux, CellFor(flux, cellNs), kMostCellsPerRevolution, cells);
-        FindMfmSectors(cells, found);
+        const std::size_t count =
+            SeparateCells(flux, CellFor(flux, cellNs), kMostCellsPerRevolution, cells);
+        FindMfmSectors(std::span(cells.data(), count), found);
         decoder.AddRevolution(found);
     }
     sectors = decoder.Settle();
     return readable > 0;
 }
 
-std::vector<MfmSectorId> FluxTrackIds(ScpFile& file, int track, double cellNs)
+std::vector<MfmSectorId> FluxTrackIds(ScpFile& file, int track, double cellNs, FluxWorkspace& work)
 {
-    std::vector<std::uint32_t> flux;
-    std::vector<std::uint8_t> cells;
-    std::vector<MfmSectorRead> found;
+    auto& [flux, cells, found] = work;
     std::string ignored;
     std::vector<MfmSectorId> ids;
     for (int revolution = 0; revolution < file.Revolutions(); ++revolution) {
         if (!file.ReadRevolution(track, revolution, flux, ignored))
             continue;
-        SeparateCells(flux, CellFor(flux, cellNs), kMostCellsPerRevolution, cells);
-        FindMfmSectors(cells, found);
+        const std::size_t count =
+            SeparateCells(flux, CellFor(flux, cellNs), kMostCellsPerRevolution, cells);
+        FindMfmSectors(std::span(cells.data(), count), found);
         for (const MfmSectorRead& read : found)
             ids.push_back(read.id);
         break;

@@ -60,16 +60,24 @@ inline constexpr double CellNsOfRate(int kbitPerSecond)
     return 1e6 / (2.0 * kbitPerSecond);
 }
 
+// The buffers of a decode, kept from track to track so that a disk's
+// decode allocates them once.
+struct FluxWorkspace {
+    std::vector<std::uint32_t> flux;
+    std::vector<std::uint8_t> cells;
+    std::vector<MfmSectorRead> found;
+};
+
 // Decodes track number `track` of `file` (cylinder * 2 + head) at the
 // cell `cellNs`, every revolution, into the sectors 1 .. sectorsPerTrack
 // of that cylinder and head.  A revolution that cannot be read counts as
 // one that gave nothing; false, with the reason, only when none could.
 bool DecodeFluxTrack(ScpFile& file, int track, double cellNs, int sectorsPerTrack,
-                     std::vector<FluxSector>& sectors, std::string& error);
+                     FluxWorkspace& work, std::vector<FluxSector>& sectors, std::string& error);
 
 // The IDs a revolution of `track` shows at `cellNs` (the first revolution
 // that can be read), for finding a disk's format; empty when none.
-std::vector<MfmSectorId> FluxTrackIds(ScpFile& file, int track, double cellNs);
+std::vector<MfmSectorId> FluxTrackIds(ScpFile& file, int track, double cellNs, FluxWorkspace& work);
 
 // The data rate of the formats (kFluxDataRates) nearest to the flux of
 // `track`'s first revolution, or 0 when its flux has no such cell.

@@ -46,9 +46,9 @@ TEST_P(DataSeparator, givesBackEverySectorOfATrack)
     const double cell = MeasuredCellNs(flux);
     EXPECT_NEAR(cell, CellNsOfRate(c.rate) / (1 + c.speedUp), CellNsOfRate(c.rate) * 0.03);
     std::vector<std::uint8_t> cells;
-    SeparateCells(flux, CellNsOfRate(c.rate), 1 << 22, cells);
+    const std::size_t count = SeparateCells(flux, CellNsOfRate(c.rate), 1 << 22, cells);
     std::vector<MfmSectorRead> found;
-    FindMfmSectors(cells, found);
+    FindMfmSectors(std::span(cells.data(), count), found);
     ASSERT_EQ(found.size(), static_cast<std::size_t>(c.sectors));
     for (int s = 1; s <= c.sectors; ++s) {
         const MfmSectorRead& read = found[static_cast<std::size_t>(s - 1)];
@@ -69,10 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DataSeparatorLimits, zeroIntervalsAddNothingAndLongOnesAreCut)
 {
     std::vector<std::uint8_t> cells;
-    SeparateCells(std::vector<std::uint32_t>{0, 2000, 0, 0, 3000, 1000000}, 1000, 1000, cells);
+    const std::size_t count =
+        SeparateCells(std::vector<std::uint32_t>{0, 2000, 0, 0, 3000, 1000000}, 1000, 1000, cells);
+    cells.resize(count);
     EXPECT_EQ(cells, (std::vector<std::uint8_t>{0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
-    SeparateCells(std::vector<std::uint32_t>(100, 2000), 1000, 51, cells);
-    EXPECT_LE(cells.size(), 51u);
+    EXPECT_LE(SeparateCells(std::vector<std::uint32_t>(100, 2000), 1000, 51, cells), 51u);
 }
 
 TEST(DataSeparatorLimits, tooFewTransitionsMeasureNoCell)
