@@ -104,6 +104,11 @@ public:
     {
         if (!OpenFile(refusal))
             return 1;
+        std::string damage;
+        if (!m_file.ReadRevolution(0, 0, m_work.flux, damage)) {
+            refusal = "the flux image " + m_path + " is damaged: " + damage;
+            return 1;
+        }
         const int rate = MeasuredDataRate(m_file, 0);
         if (rate == 0) {
             refusal = "the flux of track 0 of " + m_path +

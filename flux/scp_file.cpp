@@ -123,7 +123,7 @@ bool ScpFile::ReadRevolution(int track, int revolution, std::vector<std::uint32_
     const std::uint64_t dataAt = start + Little32(entry + 8);
     const std::size_t width = m_wideCells ? 4 : 2;
     const std::uint64_t wanted = std::min<std::uint64_t>(cells, kMostFluxPerRevolution);
-    if (dataAt > m_size || wanted > (m_size - dataAt) / width) {
+    if (dataAt > m_size || cells > (m_size - dataAt) / width) {
         error = "revolution " + std::to_string(revolution + 1) + " of track " + std::to_string(track) +
                 " runs past the end of the flux image";
         return false;
