@@ -7,9 +7,16 @@
 // backend.
 
 namespace {
+// A flux image is a drive of its own kind, wherever its path comes from
+// (the drive option, a dialog's "Other..."); its content is looked at only
+// now, when the job opens the drive, never before.
 std::unique_ptr<SectorBackend> BackendOf(const DriveName& name)
 {
-    return name.openBackend ? name.openBackend() : PlatformBackend(name.path);
+    if (name.openBackend)
+        return name.openBackend();
+    if (IsFluxImagePath(name.path))
+        return FluxImageBackend(name.path);
+    return PlatformBackend(name.path);
 }
 
 // The system's bare reason ("No such file or directory") says nothing of
@@ -23,12 +30,8 @@ std::string FailureNamingTheDrive(const std::string& path, const std::string& re
 }
 }  // namespace
 
-// A flux image is a drive of its own kind, wherever its path comes from
-// (the drive option, a dialog's "Other...").
 DriveName DriveAtPath(const std::string& path)
 {
-    if (IsFluxImagePath(path))
-        return DriveName{path, [path] { return FluxImageBackend(path); }};
     return DriveName{path, {}};
 }
 

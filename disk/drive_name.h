@@ -17,7 +17,8 @@ struct DriveName {
     // The drive's path, also how messages name it.
     std::string path;
     // Makes the backend that reaches this drive; empty for the platform's
-    // backend on `path`.
+    // backend on `path`, or the flux image's where `path` names one
+    // (disk/backend_scp.h).
     std::function<std::unique_ptr<SectorBackend>()> openBackend;
     // Off, the drive moves every sector in a transfer of its own instead of
     // whole tracks (disk/track_buffer.h).  For measurements.
