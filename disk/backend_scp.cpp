@@ -1,6 +1,7 @@
 #include "disk/backend_scp.h"
 
 #include "disk/disk_format.h"
+#include "flux/flux_disk_writer.h"
 #include "flux/scp_file.h"
 #include "flux/track_decoder.h"
 #include "platform/utf8_path.h"
@@ -70,13 +71,46 @@ public:
         return 0;
     }
 
-    int WriteSectors(const std::uint8_t*, int, int) override
+    // A write fills the disk in memory; Flush makes the flux image of it.
+    int WriteSectors(const std::uint8_t* buffer, int first, int count) override
     {
-        m_error = "the flux image " + m_path + " is read, not written, by Mirvel";
-        return 1;
+        if (m_made == nullptr) {
+            m_error = "Mirvel makes the flux image " + m_path +
+                      " only from an image of a known format's size";
+            return 1;
+        }
+        const auto at = static_cast<std::size_t>(first) * DiskGeometry::kBytesPerSector;
+        const auto bytes = static_cast<std::size_t>(count) * DiskGeometry::kBytesPerSector;
+        if (first < 0 || at + bytes > m_written.size()) {
+            m_error = "sector " + std::to_string(first) + " lies outside the disk of the flux image " + m_path;
+            return 1;
+        }
+        std::copy(buffer, buffer + bytes, m_written.begin() + static_cast<long>(at));
+        m_unflushed = true;
+        return 0;
     }
 
-    int Flush() override { return 0; }
+    int Flush() override
+    {
+        if (!m_unflushed)
+            return 0;
+        Release();
+        const DiskGeometry& geometry = m_made->geometry;
+        const MfmDiskLayout layout{geometry.Cylinders(), geometry.Heads(), geometry.SectorsPerTrack(),
+                                   m_made->timing.dataRateKbitPerSecond, m_made->timing.rpm};
+        if (!MakeFluxImage(m_path, layout, m_written, m_error))
+            return 1;
+        m_unflushed = false;
+        return 0;
+    }
+
+    bool TakesFormat(const DiskFormat& format) override
+    {
+        m_made = &format;
+        m_written.assign(static_cast<std::size_t>(format.geometry.TotalBytes()), 0);
+        m_cellNs = CellNsOfRate(format.timing.dataRateKbitPerSecond);
+        return true;
+    }
     void Reset() override { Release(); }
 
     void Release() override
@@ -102,6 +136,10 @@ public:
 
     int Measure(DiskGeometry& geometry, std::string& refusal) override
     {
+        if (m_made != nullptr) {
+            geometry = m_made->geometry;
+            return 0;
+        }
         if (!OpenFile(refusal))
             return 1;
         std::string damage;
@@ -214,6 +252,11 @@ private:
     double m_cellNs = 0;
     std::deque<DecodedTrack> m_tracks;
     FluxWorkspace m_work;
+    // A flux image being made: its format, and its disk as written so far
+    // (sectors not written are zeros).
+    const DiskFormat* m_made = nullptr;
+    std::vector<std::uint8_t> m_written;
+    bool m_unflushed = false;
     std::string m_error;
 };
 }  // namespace

@@ -112,6 +112,11 @@ int Drive::ReadSectorFromMedium(std::uint8_t* buffer, int n)
     return m_backend->ReadFromMedium(buffer, n);
 }
 
+bool Drive::TakesFormat(const DiskFormat& format)
+{
+    return m_backend->TakesFormat(format);
+}
+
 SectorFinding Drive::Examine(int n, std::uint8_t* buffer)
 {
     return m_backend->Examine(n, buffer);
@@ -149,6 +154,17 @@ std::unique_ptr<Drive> OpenDrive(const DriveName& name, DiskInDrive& disk, Drive
     auto drive = std::make_unique<Drive>(name);
     if (start == DriveStart::AfterReset)
         drive->ResetDrive();
+    if (drive->FindFormat(disk) == nullptr)
+        return nullptr;
+    return drive;
+}
+
+std::unique_ptr<Drive> OpenDriveToWrite(const DriveName& name, DiskInDrive& disk,
+                                        const DiskFormat* imageFormat)
+{
+    auto drive = std::make_unique<Drive>(name);
+    if (imageFormat != nullptr)
+        drive->TakesFormat(*imageFormat);
     if (drive->FindFormat(disk) == nullptr)
         return nullptr;
     return drive;

@@ -65,6 +65,11 @@ public:
     // with disk.failure saying why.
     const DiskFormat* FindFormat(DiskInDrive& disk);
 
+    // Offers the drive the format of an image about to be written; true
+    // when it takes it (disk/sector_backend.h, TakesFormat), and
+    // FindFormat then finds that format.
+    bool TakesFormat(const DiskFormat& format);
+
     // Makes the drive address sectors by `geometry` (writing out what it
     // holds first), as FindFormat does; for tests that move sectors directly.
     void UseGeometry(const DiskGeometry& geometry);
@@ -136,3 +141,10 @@ private:
 // then its format found.  Returns the drive, or nullptr with disk.failure
 // saying why, the drive released.
 std::unique_ptr<Drive> OpenDrive(const DriveName& name, DiskInDrive& disk, DriveStart start);
+
+// Opens the drive `name` names for a write of an image of `imageFormat`
+// (null when the image is of no known format's size), as it is: a drive
+// that makes its medium as it is written (a flux image) takes the image's
+// format, any other has its disk's format found.
+std::unique_ptr<Drive> OpenDriveToWrite(const DriveName& name, DiskInDrive& disk,
+                                        const DiskFormat* imageFormat);

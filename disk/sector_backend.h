@@ -97,6 +97,15 @@ public:
         (void)buffer;
         return {};
     }
+    // A drive whose medium is the file a write makes (a flux image) takes
+    // the format of the image about to be written: it then measures as
+    // that format, and the write lays out every track anew.  False, by
+    // default, for a drive holding a disk, whose format is the disk's.
+    virtual bool TakesFormat(const DiskFormat& format)
+    {
+        (void)format;
+        return false;
+    }
     // True where the drive must be reset after the last sector of every
     // track that moved (the Windows 9x BIOS services).
     virtual bool ResetsAfterEveryTrack() const { return false; }

@@ -71,9 +71,10 @@ public:
             return Ending(JobOutcome::Failed);
         }
         // The disk in the drive decides how many sectors are written, and
-        // whether the image fits it; both before the first sector.
-        m_drive = OpenDrive(DriveForJob(m_context, DriveNeed::Writing, kPreparingStatus), m_disk,
-                            DriveStart::AsItIs);
+        // whether the image fits it; both before the first sector.  A flux
+        // image being made takes the image's format.
+        m_drive = OpenDriveToWrite(DriveForJob(m_context, DriveNeed::Writing, kPreparingStatus), m_disk,
+                                   FormatOfSize(ImageLength()));
         if (m_drive == nullptr)
             return m_context.m_bRunning == 0 ? CancelEnding() : NoDiskFormatEnding();
         if (!ImageFitsTheDisk())

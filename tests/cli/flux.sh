@@ -113,7 +113,28 @@ expect 1 "$CLI" read --drive "$work/worn.scp" "$work/plain.img"
 stderr_has "$(chs "$crc" | sed 's/^s/S/') of the flux image $work/worn.scp: CRC error on every revolution (3 revolutions)."
 stderr_has "Reading stopped at"
 
-# 3. Hostile .scp files: a clear refusal or damaged tracks, never a crash,
+# 3. The other way: write makes the flux image of an image, read gives the
+# image back; where Greaseweazle's host tool is installed (never needed),
+# gw convert decodes it to the same image.
+expect 0 "$CLI" write --drive "$work/made.scp" "$work/720.img"
+stdout_has "SHA-256: $(sha256sum <"$work/720.img" | cut -d' ' -f1)"
+expect 0 "$CLI" read --drive "$work/made.scp" "$work/made.back"
+same "$work/720.img" "$work/made.back"
+expect 0 "$CLI" write --drive "$work/made.scp" "$work/fat.img"
+expect 0 "$CLI" read --drive "$work/made.scp" "$work/made.back"
+same "$work/fat.img" "$work/made.back"
+if command -v gw >/dev/null; then
+    gw convert --format ibm.1440 "$work/made.scp" "$work/gw.img" >/dev/null 2>&1 || fail "gw convert failed"
+    same "$work/fat.img" "$work/gw.img"
+fi
+# An image of no format's size makes no flux image, and the one there stays.
+cp "$work/made.scp" "$work/kept.scp"
+head -c 1474561 /dev/zero >"$work/odd.img"
+run "$CLI" write --drive "$work/made.scp" "$work/odd.img"
+[ "$got" != 0 ] || fail "an image of no format's size was written to a flux image"
+cmp -s "$work/made.scp" "$work/kept.scp" || fail "a refused write changed the flux image"
+
+# 4. Hostile .scp files: a clear refusal or damaged tracks, never a crash,
 # and no image made from a refusal.
 cp "$work/1440.scp" "$work/base.scp"
 # patch FILE OFFSET OCTAL-BYTES: writes the bytes at OFFSET.

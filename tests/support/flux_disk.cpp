@@ -63,6 +63,8 @@ bool WriteFluxDisk(const std::string& path, const DiskFormat& format,
         return false;
     for (int cylinder = 0; cylinder < geometry.Cylinders(); ++cylinder)
         for (int head = 0; head < geometry.Heads(); ++head) {
+            if (spec.tracks > 0 && cylinder * geometry.Heads() + head >= spec.tracks)
+                break;
             std::vector<std::vector<std::uint32_t>> revolutions;
             for (int revolution = 0; revolution < spec.revolutions; ++revolution) {
                 std::vector<RecordedSector> recorded;

@@ -29,6 +29,7 @@ struct FluxDiskSpec {
     int dataRateKbitPerSecond = 0;    // 0: the format's
     int rpm = 0;                      // 0: the format's
     std::vector<FluxFault> faults;
+    int tracks = 0;                   // 0: every track; else only the first ones
 };
 
 // The byte of a sector's data field that DataChanged and WeakBits change.

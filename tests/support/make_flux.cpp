@@ -2,6 +2,7 @@
 // Usage: make_flux IMAGE OUT.scp [--revolutions N] [--speed-up FRACTION]
 //        [--jitter NS] [--rate KBIT] [--rpm RPM]
 //        [--changed SECTOR[:REV]] [--missing SECTOR[:REV]] [--weak SECTOR]
+//        [--tracks N]
 // REV counts from 0; without it, every revolution.  The image's size names
 // its format.
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
             spec.dataRateKbitPerSecond = std::atoi(value.c_str());
         else if (option == "--rpm")
             spec.rpm = std::atoi(value.c_str());
+        else if (option == "--tracks")
+            spec.tracks = std::atoi(value.c_str());
         else if (option == "--changed")
             spec.faults.push_back(FaultOf(FluxFaultKind::DataChanged, value));
         else if (option == "--missing")
