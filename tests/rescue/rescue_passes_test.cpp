@@ -48,6 +48,10 @@ struct RecordingDrive {
     int unit = 0;
     std::vector<int> readsOver = std::vector<int>(2880, 0);
     std::function<void(int, int)> onTransfer;
+    // What the drive knows of sectors beyond their reads (a flux image's
+    // decoder): a note each, and for some failing ones their best bytes.
+    std::map<int, std::string> notes;
+    std::set<int> bestBytesKnown;
 
     void FailReadingAt(int n) { failing.insert(n); }
     bool Fails(int n) const
@@ -100,6 +104,17 @@ public:
     int Measure(DiskGeometry&, std::string&) override { return 1; }
     std::string LastErrorText() const override { return {}; }
 
+    SectorFinding Examine(int n, std::uint8_t* buffer) override
+    {
+        const auto note = m_drive.notes.find(n);
+        if (note == m_drive.notes.end())
+            return {};
+        const bool keep = buffer != nullptr && m_drive.bestBytesKnown.count(n) != 0;
+        if (keep)
+            std::memset(buffer, 0xAB, 512);
+        return SectorFinding{note->second + (keep ? ", kept" : ""), keep};
+    }
+
 private:
     RecordingDrive& m_drive;
 };
@@ -111,7 +126,7 @@ protected:
         drive.onTransfer = [this](int first, int count) { transfers.push_back({first, count}); };
     }
 
-    RescueEnd Rescue(int retries)
+    RescueEnd Rescue(int retries, bool keepBestBytes = true)
     {
         Drive recording(DriveName{"recording drive", [this] {
             return std::make_unique<RecordingBackend>(drive);
@@ -124,7 +139,10 @@ protected:
                 return true;
             },
             running, retries);
-        return passes.Run();
+        passes.KeepBestBytes(keepBestBytes);
+        const RescueEnd end = passes.Run();
+        notes = passes.Notes();
+        return end;
     }
 
     RecordingDrive drive;
@@ -133,6 +151,7 @@ protected:
     std::vector<Transfer> transfers;
     std::atomic<int> running{1};
     int checkpoints = 0;
+    SectorNotes notes;
 };
 
 TEST_F(RescueOnRecordingDrive, goodTracksFirstThenFailedTracksSectorBySectorThenRetriesAlternating)
@@ -361,3 +380,36 @@ TEST_F(RescueOnRecordingDrive, aStopRightAfterAFailedTrackReadLeavesTheRestUntri
     EXPECT_TRUE(std::equal(image.begin() + 36 * 512, image.begin() + 40 * 512, disk.begin() + 36 * 512));
 }
 }  // namespace
+
+// A drive that knows why sectors failed and the best bytes of some: the
+// rescue keeps those bytes in the image (unless told not to), the sectors
+// stay bad in the map, and every note reaches the report's list, for good
+// sectors too.
+TEST_F(RescueOnRecordingDrive, keepsTheBestBytesADriveKnowsAndItsNotes)
+{
+    struct Case {
+        bool keep;
+        std::uint8_t byteOf40;
+        const char* noteOf40;
+    };
+    for (const Case c : {Case{true, 0xAB, "CRC error, kept"}, Case{false, 0x00, "CRC error"}}) {
+        map = RescueMap(2880);
+        image.assign(image.size(), 0);
+        drive = RecordingDrive{};
+        drive.FailReadingAt(40);
+        drive.FailReadingAt(41);
+        drive.notes = {{40, "CRC error"}, {41, "not found"}, {7, "revolutions disagree"}};
+        drive.bestBytesKnown = {40};
+        EXPECT_EQ(Rescue(1, c.keep), RescueEnd::Done);
+        EXPECT_EQ(map.State(40), SectorState::Bad);
+        EXPECT_EQ(map.State(41), SectorState::Bad);
+        EXPECT_EQ(image[40 * 512], c.byteOf40);
+        EXPECT_EQ(image[41 * 512 + 9], 0);
+        EXPECT_EQ(notes.at(40).text, c.noteOf40);
+        EXPECT_EQ(notes.at(40).bytesKept, c.keep);
+        EXPECT_EQ(notes.at(41).text, "not found");
+        EXPECT_FALSE(notes.at(41).bytesKept);
+        EXPECT_EQ(notes.at(7).text, "revolutions disagree");
+        EXPECT_EQ(notes.size(), 3u);
+    }
+}

@@ -187,3 +187,36 @@ TEST(RescueReport, SaysWhenEverySectorWasRead)
               "Rescued 2,880 of 2,880 sectors (1,474,560 of 1,474,560 bytes).\nEvery sector was read.\n");
 }
 }  // namespace
+
+namespace {
+// A drive's notes: each bad sector's line says its cause, a run of a whole
+// track is listed sector by sector when one of them has a note, the count
+// says where bytes were kept, and good sectors' notes come after the list.
+TEST(RescueReport, GivesEachNoteOfTheDrive)
+{
+    RescueMap map(kHighDensity.TotalSectors());
+    for (int n = 0; n < map.Sectors(); ++n)
+        map.SetState(n, n >= 36 && n < 54 ? SectorState::Bad : SectorState::Finished);
+    const std::vector<std::uint8_t> image(static_cast<std::size_t>(kHighDensity.TotalBytes()), 0);
+    SectorNotes notes{{40, {"CRC error: bytes kept from 3 revolutions", true}},
+                      {41, {"not found", false}},
+                      {100, {"revolutions with good CRCs disagree", false}}};
+    const std::string text = RescueReportText(map, kHighDensity, 1.0, image, notes);
+    EXPECT_NE(text.find("18 sectors are not rescued (zeros in the image, but for the bytes kept as said):\n"
+                        "  sector 36 (cylinder 1, head 0, sector 1)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  sector 40 (cylinder 1, head 0, sector 5): CRC error: bytes kept from 3 revolutions\n"
+                        "  sector 41 (cylinder 1, head 0, sector 6): not found\n"
+                        "  sector 42 (cylinder 1, head 0, sector 7)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Notes on sectors read:\n"
+                        "  sector 100 (cylinder 2, head 1, sector 11): revolutions with good CRCs disagree\n"),
+              std::string::npos)
+        << text;
+    notes.erase(40);
+    EXPECT_NE(RescueReportText(map, kHighDensity, 1.0, image, notes).find("not rescued (zeros in the image):"),
+              std::string::npos);
+}
+}  // namespace
