@@ -156,12 +156,12 @@ public:
         m_cellNs = CellNsOfRate(rate);
         const int spt = SectorsPerTrackOf(0, 0);
         if (spt == 0) {
-            refusal = "no sector of a PC disk was found on track 0 of the flux image " + m_path +
-                      " (read at " + std::to_string(rate) + " kbit/s)";
+            refusal = "no sector of 512 bytes was found on cylinder 0, head 0 of the flux image " + m_path +
+                      " (read at " + std::to_string(rate) + " kbit/s)" + OtherSizesOnTrack0();
             return 1;
         }
-        const int heads = m_file.HeadsField() != 1 && SectorsPerTrackOf(1, 1) > 0 ? 2 : 1;
-        geometry = GeometryCaptured(m_file.LastTrack() / 2 + 1, heads, spt);
+        const int heads = m_file.HeadsField() != 1 && SectorsPerTrackOf(0, 1) > 0 ? 2 : 1;
+        geometry = GeometryCaptured(m_file.Cylinders(), heads, spt);
         return 0;
     }
 
@@ -177,17 +177,31 @@ private:
         return m_open;
     }
 
-    // The highest sector number of 512 bytes that track `track` shows in
-    // its ID fields for that cylinder and head; 0 when none.
-    int SectorsPerTrackOf(int track, int head)
+    // The highest sector number of 512 bytes that the track of that
+    // cylinder and head shows in its ID fields; 0 when none.
+    int SectorsPerTrackOf(int cylinder, int head)
     {
+        const int track = m_file.TrackNumber(cylinder, head);
         if (!m_file.HasTrack(track))
             return 0;
         int most = 0;
         for (const MfmSectorId& id : FluxTrackIds(m_file, track, m_cellNs, m_work))
-            if (id.cylinder == track / 2 && id.head == head && id.sizeCode == kMfmSizeCode)
+            if (id.cylinder == cylinder && id.head == head && id.sizeCode == kMfmSizeCode)
                 most = std::max(most, id.sector);
         return std::min(most, kMostSectorsPerTrack);
+    }
+
+    // ": its ID fields name sectors of 256 bytes" where track 0 has IDs,
+    // none of 512 bytes; empty where it has none.
+    std::string OtherSizesOnTrack0()
+    {
+        for (const MfmSectorId& id : FluxTrackIds(m_file, m_file.TrackNumber(0, 0), m_cellNs, m_work))
+            if (id.sizeCode != kMfmSizeCode)
+                return ": its ID fields name sectors of " +
+                       (id.sizeCode >= 0 && id.sizeCode <= 7 ? std::to_string(128 << id.sizeCode)
+                                                             : "size code " + std::to_string(id.sizeCode)) +
+                       " bytes, which no format Mirvel knows has";
+        return "";
     }
 
     // The known format of that many heads and sectors a track with the most
@@ -216,7 +230,7 @@ private:
             m_cellNs = CellNsOfRate(rate != 0 ? rate : 500);
         }
         const CHSAddress at = Geometry().ToCHS(n);
-        const int track = at.cylinder * 2 + at.head;
+        const int track = m_file.TrackNumber(at.cylinder, at.head);
         for (const DecodedTrack& kept : m_tracks)
             if (kept.track == track)
                 return &kept;
@@ -226,8 +240,8 @@ private:
             decoded.failure = "the flux image holds no flux of cylinder " + std::to_string(at.cylinder) +
                               ", head " + std::to_string(at.head);
             decoded.sectors.assign(static_cast<std::size_t>(Geometry().SectorsPerTrack()), FluxSector{});
-        } else if (!DecodeFluxTrack(m_file, track, m_cellNs, Geometry().SectorsPerTrack(), m_work,
-                                    decoded.sectors, decoded.failure)) {
+        } else if (!DecodeFluxTrack(m_file, FluxTrackPlace{track, at.cylinder, at.head}, m_cellNs,
+                                    Geometry().SectorsPerTrack(), m_work, decoded.sectors, decoded.failure)) {
             decoded.sectors.assign(static_cast<std::size_t>(Geometry().SectorsPerTrack()), FluxSector{});
         } else {
             decoded.failure.clear();

@@ -99,6 +99,31 @@ int ScpFile::LastTrack() const
     return -1;
 }
 
+int ScpFile::TrackNumber(int cylinder, int head) const
+{
+    return ByCylinderAlone() ? cylinder : cylinder * 2 + head;
+}
+
+int ScpFile::Cylinders() const
+{
+    const int last = LastTrack();
+    if (last < 0)
+        return 0;
+    return ByCylinderAlone() ? last + 1 : last / 2 + 1;
+}
+
+bool ScpFile::ByCylinderAlone() const
+{
+    if (m_headsField != 1 && m_headsField != 2)
+        return false;
+    bool even = false;
+    bool odd = false;
+    for (int track = 0; track < static_cast<int>(m_trackOffsets.size()); ++track)
+        if (HasTrack(track))
+            (track % 2 == 0 ? even : odd) = true;
+    return even && odd;
+}
+
 bool ScpFile::ReadRevolution(int track, int revolution, std::vector<std::uint32_t>& fluxNs,
                              std::string& error)
 {

@@ -38,6 +38,12 @@ public:
     bool HasTrack(int track) const;
     // The highest track number with an entry; -1 when none.
     int LastTrack() const;
+    // The track number of a cylinder and head: cylinder * 2 + head, but for
+    // an image of one head whose table fills even and odd numbers alike
+    // (as single-sided images were once written), the cylinder alone.
+    int TrackNumber(int cylinder, int head) const;
+    // Cylinders the table reaches, by the same rule.
+    int Cylinders() const;
 
     // Reads revolution `revolution` of track `track` as intervals between
     // transitions in nanoseconds.  False, with a reason, when the track's
@@ -46,6 +52,7 @@ public:
                         std::string& error);
 
 private:
+    bool ByCylinderAlone() const;
     bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size);
 
     std::string m_path;

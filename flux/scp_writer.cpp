@@ -4,9 +4,8 @@
 #include "platform/utf8_path.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <vector>
 
 namespace {
 constexpr std::uint32_t kTickNs = 25;
@@ -24,40 +23,23 @@ void Little32(std::uint8_t* at, std::uint32_t value)
     for (int i = 0; i < 4; ++i)
         at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
-
-std::FILE* OpenForWriting(const std::string& path)
-{
-#if defined(_WIN32)
-    return _wfopen(Utf8Path(path).c_str(), L"w+b");
-#else
-    return std::fopen(path.c_str(), "w+b");
-#endif
-}
 }  // namespace
-
-ScpWriter::~ScpWriter()
-{
-    if (m_file != nullptr)
-        std::fclose(m_file);
-}
 
 bool ScpWriter::Failed(std::string& error)
 {
-    error = m_path + ": " + std::strerror(errno != 0 ? errno : EIO);
-    if (m_file != nullptr)
-        std::fclose(m_file);
-    m_file = nullptr;
+    error = "the flux image " + m_path + " cannot be written";
+    m_file.close();
     return false;
 }
 
 bool ScpWriter::Put(const void* bytes, std::size_t size)
 {
     const auto* at = static_cast<const std::uint8_t*>(bytes);
-    if (std::fwrite(at, 1, size, m_file) != size)
+    m_file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    if (!m_file)
         return false;
-    if (m_offset >= kHeaderBytes)
-        for (std::size_t i = 0; i < size; ++i)
-            m_checksum += at[i];
+    for (std::size_t i = 0; i < size; ++i)
+        m_checksum += at[i];
     m_offset += static_cast<std::uint32_t>(size);
     return true;
 }
@@ -69,20 +51,16 @@ bool ScpWriter::Create(const std::string& path, int revolutions, int heads, int 
     m_heads = heads;
     m_rpm = rpm;
     m_trackOffsets.assign(kScpTrackEntries, 0);
-    errno = 0;
-    m_file = OpenForWriting(path);
-    if (m_file == nullptr)
-        return Failed(error);
+    m_file.open(Utf8Path(path), std::ios::binary | std::ios::trunc);
     // The header and table are written again at the end; the table counts
-    // in the checksum then.
-    const std::vector<std::uint8_t> room(kHeaderBytes + kScpTrackEntries * 4, 0);
-    m_offset = 0;
-    if (std::fwrite(room.data(), 1, room.size(), m_file) != room.size())
+    // in the checksum then, the header never.
+    const std::vector<char> room(kHeaderBytes + kScpTrackEntries * 4, 0);
+    m_file.write(room.data(), static_cast<std::streamsize>(room.size()));
+    if (!m_file)
         return Failed(error);
     m_offset = static_cast<std::uint32_t>(room.size());
     return true;
 }
-
 bool ScpWriter::AddTrack(int track, const std::vector<std::vector<std::uint32_t>>& revolutions,
                          std::string& error)
 {
@@ -115,7 +93,6 @@ bool ScpWriter::AddTrack(int track, const std::vector<std::vector<std::uint32_t>
         dataAt += static_cast<std::uint32_t>(data[r].size());
     }
     m_trackOffsets[static_cast<std::size_t>(track)] = m_offset;
-    errno = 0;
     if (!Put(header.data(), header.size()))
         return Failed(error);
     for (const std::vector<std::uint8_t>& bytes : data)
@@ -147,12 +124,10 @@ bool ScpWriter::Finish(std::string& error)
     start[10] = m_heads == 2 ? 0 : 1;            // both heads, or the first only
     start[11] = 0;                               // 25 ns a count
     Little32(&start[12], checksum);
-    errno = 0;
-    if (std::fseek(m_file, 0, SEEK_SET) != 0 || std::fwrite(start.data(), 1, start.size(), m_file) != start.size() ||
-        std::fclose(m_file) != 0) {
-        m_file = nullptr;
+    m_file.seekp(0);
+    m_file.write(reinterpret_cast<const char*>(start.data()), static_cast<std::streamsize>(start.size()));
+    m_file.close();
+    if (!m_file)
         return Failed(error);
-    }
-    m_file = nullptr;
     return true;
 }

@@ -5,17 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 class ScpWriter {
 public:
-    ScpWriter() = default;
-    ~ScpWriter();
-    ScpWriter(const ScpWriter&) = delete;
-    ScpWriter& operator=(const ScpWriter&) = delete;
-
     // Creates (or replaces) the file at `path` for tracks of `revolutions`
     // revolutions each, read with both heads (`heads` 2) or the first only
     // (1), by a drive turning at `rpm`.  False, with a reason, on failure.
@@ -35,7 +30,7 @@ private:
     bool Failed(std::string& error);
 
     std::string m_path;
-    std::FILE* m_file = nullptr;
+    std::ofstream m_file;
     int m_revolutions = 1;
     int m_heads = 2;
     int m_rpm = 300;

@@ -140,10 +140,11 @@ double CellFor(const std::vector<std::uint32_t>& flux, double cellNs)
 }
 }  // namespace
 
-bool DecodeFluxTrack(ScpFile& file, int track, double cellNs, int sectorsPerTrack,
+bool DecodeFluxTrack(ScpFile& file, const FluxTrackPlace& place, double cellNs, int sectorsPerTrack,
                      FluxWorkspace& work, std::vector<FluxSector>& sectors, std::string& error)
 {
-    TrackDecoder decoder(track / 2, track % 2, sectorsPerTrack);
+    const int track = place.track;
+    TrackDecoder decoder(place.cylinder, place.head, sectorsPerTrack);
     auto& [flux, cells, found] = work;
     int readable = 0;
     for (int revolution = 0; revolution < file.Revolutions(); ++revolution) {

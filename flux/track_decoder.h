@@ -68,11 +68,19 @@ struct FluxWorkspace {
     std::vector<MfmSectorRead> found;
 };
 
-// Decodes track number `track` of `file` (cylinder * 2 + head) at the
-// cell `cellNs`, every revolution, into the sectors 1 .. sectorsPerTrack
-// of that cylinder and head.  A revolution that cannot be read counts as
-// one that gave nothing; false, with the reason, only when none could.
-bool DecodeFluxTrack(ScpFile& file, int track, double cellNs, int sectorsPerTrack,
+// Where a track is: its number in the file (ScpFile::TrackNumber), and the
+// cylinder and head its ID fields must name.
+struct FluxTrackPlace {
+    int track = 0;
+    int cylinder = 0;
+    int head = 0;
+};
+
+// Decodes the track at `place` at the cell `cellNs`, every revolution,
+// into the sectors 1 .. sectorsPerTrack of its cylinder and head.  A
+// revolution that cannot be read counts as one that gave nothing; false,
+// with the reason, only when none could.
+bool DecodeFluxTrack(ScpFile& file, const FluxTrackPlace& place, double cellNs, int sectorsPerTrack,
                      FluxWorkspace& work, std::vector<FluxSector>& sectors, std::string& error);
 
 // The IDs a revolution of `track` shows at `cellNs` (the first revolution

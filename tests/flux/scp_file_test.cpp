@@ -116,3 +116,38 @@ TEST(ScpFile, readsWhatTheWriterWrote)
     EXPECT_FALSE(file.ReadRevolution(2, 0, flux, error));
 }
 }  // namespace
+
+namespace {
+// An image of one head numbers its tracks cylinder * 2, as the format says;
+// one whose table fills even and odd numbers alike numbers them by
+// cylinder alone, as single-sided images were once written.
+TEST(ScpFile, findsTheTracksOfOneHeadEitherWay)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> tracks;
+        int heads;
+        int trackOfCylinder2;
+        int cylinders;
+    };
+    const Case cases[] = {
+        {"both heads", {0, 1, 2, 3, 4, 5}, 2, 4, 3},
+        {"one head, every second number", {0, 2, 4}, 1, 4, 3},
+        {"one head, by cylinder alone", {0, 1, 2}, 1, 2, 3},
+    };
+    VirtualDrive scratch;
+    for (const Case& c : cases) {
+        const std::string path = scratch.PathFor("heads.scp");
+        ScpWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Create(path, 1, c.heads, 300, error));
+        for (const int track : c.tracks)
+            ASSERT_TRUE(writer.AddTrack(track, {{2000}}, error));
+        ASSERT_TRUE(writer.Finish(error));
+        ScpFile file;
+        ASSERT_TRUE(file.Open(path, error)) << error;
+        EXPECT_EQ(file.TrackNumber(2, 0), c.trackOfCylinder2) << c.name;
+        EXPECT_EQ(file.Cylinders(), c.cylinders) << c.name;
+    }
+}
+}  // namespace
