@@ -29,10 +29,19 @@ bool EndsWithScp(const std::string& path)
     return tail == ".scp";
 }
 
+// Only a regular file of no disk's size is looked into: a file standing in
+// for a drive is never read before the job reads it as a disk, and a
+// device of Windows' namespace ("\\.\A:") is not even asked its
+// attributes, which may reach the drive.
 bool BeginsWithScp(const std::string& path)
 {
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(Utf8Path(path), ignored))
+    if (path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0)
+        return false;
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(Utf8Path(path), failure))
+        return false;
+    const auto size = std::filesystem::file_size(Utf8Path(path), failure);
+    if (failure || FormatOfSize(static_cast<long long>(size)) != nullptr)
         return false;
     std::ifstream stream(Utf8Path(path), std::ios::binary);
     char magic[3] = {};

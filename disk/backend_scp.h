@@ -10,8 +10,8 @@
 #include <string>
 
 // True when `path` names a flux image: a name ending in ".scp" (any case),
-// or a regular file that begins with "SCP".  A device is never opened to
-// ask.
+// or a regular file of no disk's size that begins with "SCP".  A device,
+// and a file standing in for a drive, is never opened to ask.
 bool IsFluxImagePath(const std::string& path);
 
 // The backend that reads the flux image at `path`; nothing is opened yet.

@@ -50,6 +50,10 @@ FORMATS
 "$MAKE_FLUX" "$work/360.img" "$work/360-hd.scp" --rate 300 --rpm 360 --jitter 30 || fail "make_flux 300"
 expect 0 "$CLI" read --drive "$work/360-hd.scp" "$work/360-hd.back"
 same "$work/360.img" "$work/360-hd.back"
+# A flux image is told by its content too, whatever its name.
+cp "$work/720.scp" "$work/capture.flux"
+expect 0 "$CLI" read --drive "$work/capture.flux" "$work/capture.img"
+same "$work/720.img" "$work/capture.img"
 # Any image kind from the flux: a compressed one holds the same disk.
 expect 0 "$CLI" read --drive "$work/720.scp" "$work/720.cim"
 expect 0 "$CLI" hash "$work/720.cim"
