@@ -12,8 +12,8 @@
 // kCellDrift of it.  Each interval between transitions becomes as many
 // cells as it lasts, the last a 1 and the others 0.  A zero interval (two
 // transitions at once) adds nothing.  An interval of more than
-// kLongestRun cells (no flux: an unformatted or erased stretch) gives
-// kLongestRun zeros and puts the clock back at its nominal cell.  At most
+// kLongestRun cells (no flux: an unformatted or erased stretch) counts
+// as kLongestRun cells and puts the clock back at its nominal cell.  At most
 // `maxCells` cells are made; the rest of the revolution is dropped.  The
 // cells go to the start of `cells`, a buffer kept from call to call (it
 // only grows); returns how many there are.
@@ -23,8 +23,8 @@ std::size_t SeparateCells(std::span<const std::uint32_t> fluxNs, double cellNs, 
 inline constexpr double kCellDrift = 0.12;
 inline constexpr int kLongestRun = 16;
 
-// The cell of a revolution's flux as measured: half the interval most
-// transitions are at least as long as (the shortest MFM interval is two
-// cells, and it is the most frequent).  0 when the revolution has too few
+// The cell of a revolution's flux as measured from its first transitions:
+// half the peak of the shortest intervals (the shortest MFM interval is two
+// cells, and the most frequent).  0 when the revolution has too few
 // transitions to tell.
 double MeasuredCellNs(std::span<const std::uint32_t> fluxNs);
