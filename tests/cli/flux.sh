@@ -153,6 +153,18 @@ head -c 3000000 "$work/base.scp" >"$work/cut.scp"
 head -c 5000000 /dev/zero >"$work/zeros.scp" && patch "$work/zeros.scp" 0 'SCP\042\200\001\000\237\001\000\000\000' &&
     patch "$work/zeros.scp" 16 '\260\002\000\000' &&
     patch "$work/zeros.scp" 688 'TRK\000\000\000\000\000\000\000\020\000\020\000\000\000'
+# A track of a million sync marks: A1 with its missing clock over and over,
+# 4, 3, 4, 3 and 2 us apart at 500 kbit/s, 25 ns a count.
+printf '\000\240\000\170\000\240\000\170\000\120' >"$work/syncs"
+i=0
+while [ "$i" -lt 20 ]; do cat "$work/syncs" "$work/syncs" >"$work/twice" && mv "$work/twice" "$work/syncs"; i=$((i + 1)); done
+{
+    printf 'SCP\042\200\001\000\000\001\000\000\000\000\000\000\000'
+    printf '\260\002\000\000'
+    head -c $((167 * 4)) /dev/zero
+    printf 'TRK\000\000\000\000\000\000\000\120\000\020\000\000\000'
+    cat "$work/syncs"
+} >"$work/syncs.scp"
 while read -r name status message; do
     run "$CLI" read --drive "$work/$name.scp" "$work/$name.img"
     [ "$got" = "$status" ] || fail "$name.scp: exit $got, wanted $status ($(cat "$work/err"))"
@@ -165,6 +177,7 @@ outside 1 is damaged: track 0 of the flux image lies outside the file or has no 
 zeros 1 is at none of the data rates of the PC formats
 longrev 1 is damaged: revolution 1 of track 0 runs past the end of the flux image
 badrev 1 is damaged: revolution 1 of track 0 runs past the end of the flux image
+syncs 1 no sector of 512 bytes was found on cylinder 0, head 0 of the flux image
 HOSTILE
 # Cut short, the tracks past the end are damaged: a rescue says which.
 run "$CLI" read --rescue --retries 0 --drive "$work/cut.scp" "$work/cut.img"
