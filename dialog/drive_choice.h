@@ -9,8 +9,10 @@
 #include <vector>
 
 inline constexpr const char* kOtherDriveText = "Other...";
-// The file dialog that "Other..." opens: any existing path.
-inline constexpr const char* kOtherDriveFilter = "Floppy drive or disk image (*)|*||";
+// The file dialog that "Other..." opens: any existing path, or a flux
+// image by its name.
+inline constexpr const char* kOtherDriveFilter =
+    "Floppy drive or disk image (*)|*|Flux image (*.scp)|*.scp||";
 
 struct DriveChoiceItem {
     std::string text;  // "A: (floppy drive)", "/dev/fd0 (floppy drive)", a path, "Other..."
