@@ -120,6 +120,7 @@ public:
         m_cellNs = CellNsOfRate(format.timing.dataRateKbitPerSecond);
         return true;
     }
+
     void Reset() override { Release(); }
 
     void Release() override
@@ -229,9 +230,13 @@ private:
     }
 
     // The decoded track of sector number n; null, with the error kept,
-    // when the file cannot be opened.
+    // when n is no sector of the disk or the file cannot be opened.
     const DecodedTrack* TrackOf(int n)
     {
+        if (n < 0 || n >= Geometry().TotalSectors()) {
+            m_error = "sector " + std::to_string(n) + " lies outside the disk of the flux image " + m_path;
+            return nullptr;
+        }
         if (!OpenFile(m_error))
             return nullptr;
         if (m_cellNs == 0) {
@@ -240,8 +245,9 @@ private:
         }
         const CHSAddress at = Geometry().ToCHS(n);
         const int track = m_file.TrackNumber(at.cylinder, at.head);
+        const auto spt = static_cast<std::size_t>(Geometry().SectorsPerTrack());
         for (const DecodedTrack& kept : m_tracks)
-            if (kept.track == track)
+            if (kept.track == track && kept.sectors.size() == spt)
                 return &kept;
         DecodedTrack decoded;
         decoded.track = track;
