@@ -51,6 +51,7 @@ bool BeginsWithScp(const std::string& path)
 
 struct DecodedTrack {
     int track = -1;
+    bool everyRevolution = false;  // decoded from every revolution
     std::vector<FluxSector> sectors;
     std::string failure;  // why no revolution could be read; empty when some could
 };
@@ -62,7 +63,7 @@ public:
     int ReadSectors(std::uint8_t* buffer, int first, int count, ReadShortfall* shortfall) override
     {
         const int spt = Geometry().SectorsPerTrack();
-        const DecodedTrack* decoded = TrackOf(first);
+        const DecodedTrack* decoded = TrackOf(first, FluxRevolutions::UntilAllGood);
         if (decoded == nullptr) {
             TellShortfall(shortfall, 0, 0);
             return 1;
@@ -131,9 +132,11 @@ public:
         m_work = FluxWorkspace{};
     }
 
+    // What is odd about a sector read is found only from every revolution
+    // of its track: asked, the track is decoded so.
     SectorFinding Examine(int n, std::uint8_t* buffer) override
     {
-        const DecodedTrack* decoded = TrackOf(n);
+        const DecodedTrack* decoded = TrackOf(n, FluxRevolutions::Every);
         if (decoded == nullptr)
             return {};
         const FluxSector& sector =
@@ -229,9 +232,12 @@ private:
         return best != nullptr ? best->geometry : DiskGeometry(cylinders, heads, spt);
     }
 
-    // The decoded track of sector number n; null, with the error kept,
-    // when n is no sector of the disk or the file cannot be opened.
-    const DecodedTrack* TrackOf(int n)
+    // The decoded track of sector number n, decoded from as many
+    // revolutions as `revolutions` asks at least: a read needs a good copy
+    // of each sector, the examination of a sector every revolution.  Null,
+    // with the error kept, when n is no sector of the disk or the file
+    // cannot be opened.
+    const DecodedTrack* TrackOf(int n, FluxRevolutions revolutions)
     {
         if (n < 0 || n >= Geometry().TotalSectors()) {
             m_error = "sector " + std::to_string(n) + " lies outside the disk of the flux image " + m_path;
@@ -246,21 +252,25 @@ private:
         const CHSAddress at = Geometry().ToCHS(n);
         const int track = m_file.TrackNumber(at.cylinder, at.head);
         const auto spt = static_cast<std::size_t>(Geometry().SectorsPerTrack());
+        const bool needEvery = revolutions == FluxRevolutions::Every;
         for (const DecodedTrack& kept : m_tracks)
-            if (kept.track == track && kept.sectors.size() == spt)
+            if (kept.track == track && kept.sectors.size() == spt && (kept.everyRevolution || !needEvery))
                 return &kept;
         DecodedTrack decoded;
         decoded.track = track;
         if (!m_file.HasTrack(track)) {
             decoded.failure = "the flux image holds no flux of cylinder " + std::to_string(at.cylinder) +
                               ", head " + std::to_string(at.head);
+            decoded.everyRevolution = true;
             decoded.sectors.assign(static_cast<std::size_t>(Geometry().SectorsPerTrack()), FluxSector{});
         } else if (!DecodeFluxTrack(m_file, FluxTrackPlace{track, at.cylinder, at.head}, m_cellNs,
-                                    Geometry().SectorsPerTrack(), m_work, decoded.sectors, decoded.failure)) {
+                                    Geometry().SectorsPerTrack(), revolutions, m_work, decoded.sectors,
+                                    decoded.everyRevolution, decoded.failure)) {
             decoded.sectors.assign(static_cast<std::size_t>(Geometry().SectorsPerTrack()), FluxSector{});
         } else {
             decoded.failure.clear();
         }
+        std::erase_if(m_tracks, [track](const DecodedTrack& kept) { return kept.track == track; });
         if (m_tracks.size() == kTracksKept)
             m_tracks.pop_front();
         m_tracks.push_back(std::move(decoded));

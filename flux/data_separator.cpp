@@ -5,62 +5,71 @@
 #include <cstring>
 
 namespace {
-// Times in 1/256 ns.  The clock's phase takes half of each transition's
-// timing error at once; its cell moves by a sixteenth of the mean error a
-// cell over each window of transitions.
-constexpr int kFraction = 8;
+// The clock counts in cells with 32 fraction bits.  Its phase takes half
+// of each transition's timing error at once; its cell moves by a
+// sixteenth of the mean error a cell over each window of transitions.
+constexpr int kFraction = 32;
+constexpr std::int64_t kOneCell = std::int64_t{1} << kFraction;
 constexpr int kWindow = 32;
 constexpr int kFrequencyShift = 4;
+// Cells written at once for a transition, zeros but its last.
+constexpr int kRunRoom = 32;
 
-// 2^32 / period: a count of cells is then a multiplication and a shift.
-std::int64_t InverseOf(std::int64_t period)
+// Cells (with fraction) per nanosecond at a cell of `cellNs`.
+std::int64_t ScaleOf(double cellNs)
 {
-    return (std::int64_t{1} << 32) / period;
+    return static_cast<std::int64_t>(static_cast<double>(kOneCell) / cellNs);
 }
 }  // namespace
 
-// The hot loop of a decode: integers only, one division per window of
-// transitions, and the cells written 16 at a time into the buffer.
+// The hot loop of a decode: integers only, the timing error carried from
+// one transition to the next as a fraction of a cell (the one chain of
+// dependent steps is short), one division per window of transitions, and
+// the cells written 16 at a time into the buffer.
 std::size_t SeparateCells(std::span<const std::uint32_t> fluxNs, double cellNs, std::size_t maxCells,
                           std::vector<std::uint8_t>& cells)
 {
     if (cellNs < 1)
         return 0;
     const std::size_t limit = std::min(maxCells, fluxNs.size() * kLongestRun);
-    if (cells.size() < limit + kLongestRun)
-        cells.resize(limit + kLongestRun);
+    if (cells.size() < limit + kRunRoom)
+        cells.resize(limit + kRunRoom);
     std::uint8_t* out = cells.data();
     std::uint8_t* const end = out + limit;
-    const auto nominal = static_cast<std::int64_t>(cellNs * (1 << kFraction));
-    const auto lowest = static_cast<std::int64_t>(static_cast<double>(nominal) * (1.0 - kCellDrift));
-    const auto highest = static_cast<std::int64_t>(static_cast<double>(nominal) * (1.0 + kCellDrift));
-    std::int64_t period = nominal;
-    std::int64_t inverse = InverseOf(period);
+    const double lowest = cellNs * (1.0 - kCellDrift);
+    const double highest = cellNs * (1.0 + kCellDrift);
+    double period = cellNs;
+    std::int64_t scale = ScaleOf(period);
+    // An interval longer than this is a run without flux.
+    const auto longest = static_cast<std::uint32_t>(highest * (kLongestRun + 0.5));
     std::int64_t carry = 0;
     std::int64_t windowError = 0;
     std::int64_t windowCells = 0;
     int inWindow = 0;
-    static constexpr std::uint8_t kZeros[kLongestRun] = {};
+    static constexpr std::uint8_t kZeros[kRunRoom] = {};
     for (const std::uint32_t interval : fluxNs) {
         if (interval == 0)
             continue;
-        const std::int64_t elapsed = (std::int64_t{interval} << kFraction) + carry;
-        std::int64_t count = ((elapsed + period / 2) * inverse) >> 32;
-        if (count > kLongestRun) {
-            count = kLongestRun;
-            period = nominal;
-            inverse = InverseOf(period);
+        std::int64_t count = kLongestRun;
+        if (interval > longest) {
+            period = cellNs;
+            scale = ScaleOf(period);
             carry = 0;
             windowError = windowCells = inWindow = 0;
         } else {
-            count = count < 1 ? 1 : count;
-            const std::int64_t error = elapsed - count * period;
-            carry = error / 2;
+            const std::int64_t elapsed = std::int64_t{interval} * scale + carry;
+            // At most about kLongestRun * 1.3 cells: `longest` is measured
+            // at the slowest cell, the buffer has room for a run of 32.
+            count = std::max<std::int64_t>((elapsed + kOneCell / 2) >> kFraction, 1);
+            const std::int64_t error = elapsed - (count << kFraction);
+            carry = error >> 1;
             windowError += error;
             windowCells += count;
             if (++inWindow == kWindow) {
-                period = std::clamp(period + (windowError / windowCells >> kFrequencyShift), lowest, highest);
-                inverse = InverseOf(period);
+                const double drift = static_cast<double>(windowError) / static_cast<double>(windowCells) /
+                                     static_cast<double>(kOneCell);
+                period = std::clamp(period * (1.0 + drift / (1 << kFrequencyShift)), lowest, highest);
+                scale = ScaleOf(period);
                 windowError = windowCells = inWindow = 0;
             }
         }

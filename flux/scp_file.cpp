@@ -159,17 +159,21 @@ bool ScpFile::ReadRevolution(int track, int revolution, std::vector<std::uint32_
                 " cannot be read from the flux image";
         return false;
     }
-    fluxNs.reserve(static_cast<std::size_t>(wanted));
+    fluxNs.resize(static_cast<std::size_t>(wanted));
+    std::uint32_t* out = fluxNs.data();
+    const std::uint8_t* in = m_raw.data();
+    const std::uint8_t* const end = in + m_raw.size();
+    const auto tick = static_cast<std::uint64_t>(m_tickNs);
     std::uint64_t pending = 0;
-    for (std::size_t i = 0; i < m_raw.size(); i += width) {
-        const std::uint32_t value = Big(m_raw.data() + i, m_wideCells);
-        if (value == 0) {
+    for (; in != end; in += width) {
+        const std::uint32_t value = Big(in, m_wideCells);
+        if (value == 0) [[unlikely]] {
             pending += kOverflow;
             continue;
         }
-        const std::uint64_t ns = (pending + value) * static_cast<std::uint64_t>(m_tickNs);
-        fluxNs.push_back(static_cast<std::uint32_t>(std::min<std::uint64_t>(ns, UINT32_MAX)));
+        *out++ = static_cast<std::uint32_t>(std::min<std::uint64_t>((pending + value) * tick, UINT32_MAX));
         pending = 0;
     }
+    fluxNs.resize(static_cast<std::size_t>(out - fluxNs.data()));
     return true;
 }

@@ -3,6 +3,7 @@
 #include "flux/crc16.h"
 #include "flux/data_separator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -87,6 +88,13 @@ void TrackDecoder::AddRevolution(const std::vector<MfmSectorRead>& sectors)
     }
 }
 
+bool TrackDecoder::AllGood() const
+{
+    return std::all_of(m_reads.begin(), m_reads.end(), [](const std::vector<MfmSectorRead>& reads) {
+        return std::any_of(reads.begin(), reads.end(), [](const MfmSectorRead& read) { return read.dataCrcGood; });
+    });
+}
+
 std::vector<FluxSector> TrackDecoder::Settle() const
 {
     std::vector<FluxSector> settled;
@@ -141,13 +149,19 @@ double CellFor(const std::vector<std::uint32_t>& flux, double cellNs)
 }  // namespace
 
 bool DecodeFluxTrack(ScpFile& file, const FluxTrackPlace& place, double cellNs, int sectorsPerTrack,
-                     FluxWorkspace& work, std::vector<FluxSector>& sectors, std::string& error)
+                     FluxRevolutions revolutions, FluxWorkspace& work, std::vector<FluxSector>& sectors,
+                     bool& wentOverEvery, std::string& error)
 {
     const int track = place.track;
     TrackDecoder decoder(place.cylinder, place.head, sectorsPerTrack);
     auto& [flux, cells, found] = work;
     int readable = 0;
+    wentOverEvery = true;
     for (int revolution = 0; revolution < file.Revolutions(); ++revolution) {
+        if (revolutions == FluxRevolutions::UntilAllGood && decoder.AllGood()) {
+            wentOverEvery = false;
+            break;
+        }
         if (!file.ReadRevolution(track, revolution, flux, error))
             continue;
         ++readable;

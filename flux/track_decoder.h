@@ -41,6 +41,8 @@ public:
     TrackDecoder(int cylinder, int head, int sectorsPerTrack);
 
     void AddRevolution(const std::vector<MfmSectorRead>& sectors);
+    // True when every sector has a read with a good data CRC.
+    bool AllGood() const;
     std::vector<FluxSector> Settle() const;
 
 private:
@@ -76,12 +78,21 @@ struct FluxTrackPlace {
     int head = 0;
 };
 
-// Decodes the track at `place` at the cell `cellNs`, every revolution,
-// into the sectors 1 .. sectorsPerTrack of its cylinder and head.  A
-// revolution that cannot be read counts as one that gave nothing; false,
-// with the reason, only when none could.
+// How far a decode goes over a track's revolutions.
+enum class FluxRevolutions {
+    UntilAllGood,  // stop at the first revolution after which every sector is good
+    Every,         // every one: revolutions that disagree are found
+};
+
+// Decodes the track at `place` at the cell `cellNs` into the sectors 1 ..
+// sectorsPerTrack of its cylinder and head, going over its revolutions as
+// `revolutions` says; `wentOverEvery` tells whether it went over all of
+// them (a track with a bad sector always does).  A revolution that cannot
+// be read counts as one that gave nothing; false, with the reason, only
+// when none could.
 bool DecodeFluxTrack(ScpFile& file, const FluxTrackPlace& place, double cellNs, int sectorsPerTrack,
-                     FluxWorkspace& work, std::vector<FluxSector>& sectors, std::string& error);
+                     FluxRevolutions revolutions, FluxWorkspace& work, std::vector<FluxSector>& sectors,
+                     bool& wentOverEvery, std::string& error);
 
 // The IDs a revolution of `track` shows at `cellNs` (the first revolution
 // that can be read), for finding a disk's format; empty when none.
