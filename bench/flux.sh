@@ -1,6 +1,8 @@
 #!/bin/sh
 # Measures the decode of flux images: mirvel-cli reading a .scp as its drive
-# (CPU time, user + system, and peak memory from /usr/bin/time -v), on flux
+# (CPU time, user + system, and peak memory from /usr/bin/time -v), a plain
+# read (each track's revolutions until every sector has a good copy) and a
+# rescue (every revolution, for the report of those that disagree), on flux
 # made by the tests' flux maker (build/bin/make_flux) from disks of a third
 # random bytes, a third text and a third zeros, with jitter and a drive 2 %
 # fast:
@@ -47,26 +49,28 @@ measure() {
 : >results
 i=0
 while [ "$i" -lt "$runs" ]; do
-    rm -f hd.back ed.back gw.img
+    rm -f hd.back ed.back gw.img rescued.img rescued.img.map ed-rescued.img ed-rescued.img.map
     measure mirvel-1.44MB "$bin/mirvel-cli" read --drive hd.scp hd.back
+    measure mirvel-rescue-1.44MB "$bin/mirvel-cli" read --rescue --drive hd.scp rescued.img
     measure mirvel-2.88MB-8revs "$bin/mirvel-cli" read --drive ed.scp ed.back
+    measure mirvel-rescue-2.88MB-8revs "$bin/mirvel-cli" read --rescue --drive ed.scp ed-rescued.img
     if command -v gw >/dev/null; then
         measure gw-convert-1.44MB gw convert --format ibm.1440 hd.scp gw.img
     fi
     i=$((i + 1))
 done
-cmp -s hd.img hd.back && cmp -s ed.img ed.back || { echo "bench: a decoded image differs" >&2; exit 1; }
+cmp -s hd.img hd.back && cmp -s ed.img ed.back && cmp -s hd.img rescued.img && cmp -s ed.img ed-rescued.img || { echo "bench: a decoded image differs" >&2; exit 1; }
 if [ -e gw.img ] && ! cmp -s hd.img gw.img; then
     echo "bench: gw convert decoded another image" >&2
 fi
 
 echo "flux sizes: 1.44 MB $(($(stat -c %s hd.scp) / 1048576)) MiB, 2.88 MB $(($(stat -c %s ed.scp) / 1048576)) MiB"
-printf '%-22s %10s %12s\n' case "CPU (ms)" "peak (MB)"
-for name in mirvel-1.44MB mirvel-2.88MB-8revs gw-convert-1.44MB; do
+printf '%-28s %10s %12s\n' case "CPU (ms)" "peak (MB)"
+for name in mirvel-1.44MB mirvel-rescue-1.44MB mirvel-2.88MB-8revs mirvel-rescue-2.88MB-8revs gw-convert-1.44MB; do
     grep -q "^$name " results || continue
     cpu=$(awk -v n="$name" '$1 == n { if (best == "" || $2 < best) best = $2 } END { print best }' results)
     kb=$(awk -v n="$name" '$1 == n { if ($3 > most) most = $3 } END { print most }' results)
-    printf '%-22s %10s %12s\n' "$name" "$cpu" "$(echo "scale=1; $kb / 1024" | bc)"
+    printf '%-28s %10s %12s\n' "$name" "$cpu" "$(echo "scale=1; $kb / 1024" | bc)"
 done
 mirvel=$(awk '$1 == "mirvel-1.44MB" { if (best == "" || $2 < best) best = $2 } END { print best }' results)
 if grep -q '^gw-convert-1.44MB ' results; then
