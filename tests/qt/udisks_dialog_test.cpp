@@ -82,6 +82,9 @@ private:
     void RunProgram(const std::function<void(CDiskImageDlg&)>& script);
     QWidget* Item(int id) const { return m_dialog->GetDlgItem(id); }
     void ChooseImage(CDiskImageDlg& dialog, int browseId, const QString& path);
+    // Chooses `image` with the group's Browse, presses the group's job
+    // button and waits for the job's end.
+    void RunJob(CDiskImageDlg& dialog, int browseId, const QString& image, int buttonId);
 
     CDiskImageApp& m_app;
     const QString m_drive = Env("MIRVEL_TEST_DRIVE");
@@ -122,14 +125,19 @@ void UdisksDialogTest::ChooseImage(CDiskImageDlg& dialog, int browseId, const QS
     Press(Item(browseId));
 }
 
+void UdisksDialogTest::RunJob(CDiskImageDlg& dialog, int browseId, const QString& image, int buttonId)
+{
+    ChooseImage(dialog, browseId, image);
+    QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
+    Press(Item(buttonId));
+    QVERIFY(finished.wait(60000));
+}
+
 void UdisksDialogTest::readThroughUdisks()
 {
     const QString image = m_dir + "/dialog-read.img";
     RunProgram([&](CDiskImageDlg& dialog) {
-        ChooseImage(dialog, kIdBrowseSave, image);
-        QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
-        Press(Item(kIdStart));
-        QVERIFY(finished.wait(60000));
+        RunJob(dialog, kIdBrowseSave, image, kIdStart);
         QCOMPARE(m_watcher->messages.size(), 1);
         QVERIFY2(m_watcher->messages[0].startsWith("Done|Image creation successful."),
                  qPrintable(m_watcher->messages[0]));
@@ -142,10 +150,7 @@ void UdisksDialogTest::verifiedWriteThroughUdisks()
     const QString image = m_dir + "/to-write.img";
     m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
     RunProgram([&](CDiskImageDlg& dialog) {
-        ChooseImage(dialog, kIdBrowseOpen, image);
-        QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
-        Press(Item(kIdWrite));
-        QVERIFY(finished.wait(60000));
+        RunJob(dialog, kIdBrowseOpen, image, kIdWrite);
         QCOMPARE(m_watcher->messages.size(), 2);
         QVERIFY2(m_watcher->messages[1].startsWith("Done!|Image Writting Completed"),
                  qPrintable(m_watcher->messages[1]));
@@ -182,10 +187,7 @@ void UdisksDialogTest::refusalSaysWhyAndWritesNothing()
     QVERIFY(Grant(false));
     m_watcher->question = MessageBoxWatcher::QuestionAnswer::ClickYes;
     RunProgram([&](CDiskImageDlg& dialog) {
-        ChooseImage(dialog, kIdBrowseOpen, image);
-        QSignalSpy finished(&dialog, &CDiskImageDlg::jobFinished);
-        Press(Item(kIdWrite));
-        QVERIFY(finished.wait(60000));
+        RunJob(dialog, kIdBrowseOpen, image, kIdWrite);
         QCOMPARE(m_watcher->messages.size(), 2);
         QCOMPARE(m_watcher->messages[1],
                  "Ooops!!! An Error|Permission denied: udisks2 did not let Mirvel open " + m_drive +
