@@ -246,9 +246,13 @@ setup_floppy_series() {
 }
 # series_wait COUNT: waits (up to 60 s) for the batch's COUNTth request for
 # the next disk.
+# The batch's output file may not be there yet (the shell that makes it may
+# not have run): that counts as no line, never as a bad number that would end
+# the wait at once.
 series_wait() {
     tries=0
-    while [ "$(grep -c "Insert the next disk" /tmp/series.out)" -lt "$1" ] && [ "$tries" -lt 600 ]; do
+    while [ "$(cat /tmp/series.out 2>/dev/null | grep -c "Insert the next disk")" -lt "$1" ] &&
+        [ "$tries" -lt 600 ]; do
         sleep 0.1
         tries=$((tries + 1))
     done
