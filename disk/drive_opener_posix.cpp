@@ -108,7 +108,7 @@ int DriveOpener::OpenViaUdisks(DrivePurpose purpose, const PermissionRequest& re
 // twice by one job.
 int DriveOpener::AskUdisks(DrivePurpose purpose, const PermissionRequest& request)
 {
-    if (m_denied) {
+    if (m_deniedErrno != 0) {
         m_refusal = m_deniedText;
         errno = m_deniedErrno;
         return -1;
@@ -157,7 +157,6 @@ int DriveOpener::AskUdisks(DrivePurpose purpose, const PermissionRequest& reques
 
 int DriveOpener::Deny(int error, std::string refusal)
 {
-    m_denied = true;
     m_deniedErrno = error;
     m_deniedText = std::move(refusal);
     m_refusal = m_deniedText;

@@ -53,8 +53,8 @@ private:
     bool m_throughUdisks = false;
     std::array<int, 5> m_kept{-1, -1, -1, -1, -1};
     std::string m_refusal;
-    // udisks2 could not be asked, or said no: the same answer from now on.
-    bool m_denied = false;
+    // Not 0 once udisks2 could not be asked, or said no: the same answer,
+    // this errno and text, from now on.
     int m_deniedErrno = 0;
     std::string m_deniedText;
 };

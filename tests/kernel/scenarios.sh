@@ -257,6 +257,13 @@ series_wait() {
         tries=$((tries + 1))
     done
 }
+# Waits for the batch and reports its exit status and every line it wrote.
+series_end() {
+    wait "$1"
+    report "series exit $?"
+    while IFS= read -r line; do report "series out $line"; done </tmp/series.out
+    while IFS= read -r line; do report "series err $line"; done </tmp/series.err
+}
 guest_floppy_series() {
     load_floppy
     mirvel-cli batch --into /tmp/series --count 3 >/tmp/series.out 2>/tmp/series.err &
@@ -265,10 +272,7 @@ guest_floppy_series() {
     ask change second.img
     series_wait 2
     ask change third.img
-    wait "$batch"
-    report "series exit $?"
-    while IFS= read -r line; do report "series out $line"; done </tmp/series.out
-    while IFS= read -r line; do report "series err $line"; done </tmp/series.err
+    series_end "$batch"
     digest first /tmp/series/disk-0001.img
     digest second /tmp/series/disk-0002.img
     digest third /tmp/series/disk-0003.img
@@ -304,10 +308,7 @@ guest_usb_series() {
     ask eject_usb
     sleep 3
     ask change_usb second.img rules.conf
-    wait "$batch"
-    report "series exit $?"
-    while IFS= read -r line; do report "series out $line"; done </tmp/series.out
-    while IFS= read -r line; do report "series err $line"; done </tmp/series.err
+    series_end "$batch"
     digest first /tmp/series/disk-0001.img
     digest second /tmp/series/disk-0002.img
     run map cat /tmp/series/disk-0002.img.map
